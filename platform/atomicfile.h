@@ -1,0 +1,15 @@
+#pragma once
+// Writing a whole file without ever leaving a half-written one: the bytes go to a
+// temporary file in the same folder, which is flushed, synced and renamed over the target
+// only when complete. A failure leaves the old file as it was.
+
+#include <QByteArray>
+#include <QString>
+
+struct AtomicWriteResult {
+    bool ok = false;
+    QString error; // a sentence for the user when !ok, naming the file and the reason
+};
+
+// Writes data to path atomically. An existing file keeps its permissions.
+AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &data);

@@ -1,0 +1,141 @@
+#include "platform/realservices.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QWidget *activeParent()
+{
+    return QApplication::activeWindow();
+}
+
+QString captionFor(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning: return QStringLiteral("Warning");
+    case MsgType::Error: return QStringLiteral("Error");
+    case MsgType::Information: return QStringLiteral("Information");
+    case MsgType::Confirmation: return QStringLiteral("Confirm");
+    case MsgType::Custom: break;
+    }
+    return QApplication::applicationDisplayName();
+}
+
+QMessageBox::Icon iconFor(MsgType type)
+{
+    switch (type) {
+    case MsgType::Warning: return QMessageBox::Warning;
+    case MsgType::Error: return QMessageBox::Critical;
+    case MsgType::Information: return QMessageBox::Information;
+    case MsgType::Confirmation: return QMessageBox::Question;
+    case MsgType::Custom: break;
+    }
+    return QMessageBox::NoIcon;
+}
+
+class QtDialogs : public Dialogs {
+public:
+    int messageDlg(const QString &text, MsgType type, unsigned buttons, int helpTopic) override
+    {
+        QMessageBox box(iconFor(type), captionFor(type), text, QMessageBox::NoButton,
+                        activeParent());
+        struct Map { unsigned bit; QMessageBox::StandardButton std; int result; };
+        const Map map[] = {
+            {mbYes, QMessageBox::Yes, mrYes},
+            {mbNo, QMessageBox::No, mrNo},
+            {mbOK, QMessageBox::Ok, mrOk},
+            {mbCancel, QMessageBox::Cancel, mrCancel},
+            {mbHelp, QMessageBox::Help, mrNone},
+        };
+        for (const Map &m : map)
+            if (buttons & m.bit)
+                box.addButton(m.std);
+        if (buttons == 0)
+            box.addButton(QMessageBox::Ok);
+        for (;;) {
+            const int chosen = box.exec();
+            if (chosen == QMessageBox::Help) {
+                if (services().help)
+                    services().help->showTopic(helpTopic);
+                continue;
+            }
+            for (const Map &m : map)
+                if (chosen == m.std)
+                    return m.result;
+            return (buttons & mbCancel) ? mrCancel : mrOk;
+        }
+    }
+
+    QStringList openFiles(const FileDialogRequest &req, int *selectedFilter) override
+    {
+        QFileDialog dlg(activeParent(), req.title, req.directory);
+        dlg.setAcceptMode(QFileDialog::AcceptOpen);
+        dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        prepare(dlg, req);
+        if (dlg.exec() != QDialog::Accepted)
+            return {};
+        if (selectedFilter)
+            *selectedFilter = int(req.filters.indexOf(dlg.selectedNameFilter()));
+        return dlg.selectedFiles();
+    }
+
+    QString saveFile(const FileDialogRequest &req, int *selectedFilter) override
+    {
+        QFileDialog dlg(activeParent(), req.title, req.directory);
+        dlg.setAcceptMode(QFileDialog::AcceptSave);
+        dlg.setFileMode(QFileDialog::AnyFile);
+        prepare(dlg, req);
+        if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+            return {};
+        if (selectedFilter)
+            *selectedFilter = int(req.filters.indexOf(dlg.selectedNameFilter()));
+        return dlg.selectedFiles().constFirst();
+    }
+
+    std::optional<QFont> chooseFont(const FontDialogRequest &req) override
+    {
+        QFontDialog dlg(req.font, activeParent());
+        if (req.fixedPitchOnly)
+            dlg.setOption(QFontDialog::MonospacedFonts);
+        if (dlg.exec() != QDialog::Accepted)
+            return std::nullopt;
+        QFont chosen = dlg.selectedFont();
+        // The dialog offers any size; the caller's limits hold.
+        const int size = std::clamp(chosen.pointSize(), req.minSize, req.maxSize);
+        if (size != chosen.pointSize())
+            chosen.setPointSize(size);
+        return chosen;
+    }
+
+    QString chooseFolder(const QString &title, const QString &start) override
+    {
+        return QFileDialog::getExistingDirectory(activeParent(), title, start);
+    }
+
+    int execModal(QDialog *dialog) override { return dialog->exec(); }
+
+private:
+    static void prepare(QFileDialog &dlg, const FileDialogRequest &req)
+    {
+        if (!req.filters.isEmpty()) {
+            dlg.setNameFilters(req.filters);
+            if (req.filterIndex >= 0 && req.filterIndex < req.filters.size())
+                dlg.selectNameFilter(req.filters.at(req.filterIndex));
+        }
+        if (!req.fileName.isEmpty())
+            dlg.selectFile(req.fileName);
+    }
+};
+
+} // namespace
+
+Dialogs *realDialogs()
+{
+    static QtDialogs dialogs;
+    return &dialogs;
+}

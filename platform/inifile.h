@@ -1,0 +1,93 @@
+#pragma once
+// The program's settings file: an INI file of [sections] and key=value lines.
+//
+// Section and key names compare without regard to letter case. Values are raw text: what
+// is written is read back exactly, blanks at either end included, with no escaping.
+// Booleans are "1" and "0". The file's order, its comments and lines this class does not
+// understand are kept.
+//
+// Writes change the copy in memory and schedule a commit, which runs before control
+// returns to the event loop; flush() commits at once, and the destructor commits what is
+// left. A commit writes the whole file atomically. A failed commit is reported once
+// (writeFailed) and the values stay in memory for the next try.
+
+#include <QHash>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class IniFile : public QObject {
+    Q_OBJECT
+public:
+    // Longest text a read returns.
+    static constexpr int MaxValueLength = 255;
+
+    // Opens (reads) the file; a missing or unreadable file gives an empty one.
+    explicit IniFile(const QString &path, QObject *parent = nullptr);
+    ~IniFile() override;
+
+    QString fileName() const { return m_path; }
+
+    // Reads: the default when the key is absent. Text is cut to 255 characters; an
+    // integer that is not a decimal number or does not fit 32 bits gives the default; a
+    // Boolean is an integer other than 0.
+    QString readString(const QString &section, const QString &key, const QString &def) const;
+    int readInteger(const QString &section, const QString &key, int def) const;
+    bool readBool(const QString &section, const QString &key, bool def) const;
+    // The whole stored value, uncut (for callers that must not lose text).
+    QString readRaw(const QString &section, const QString &key, const QString &def) const;
+    bool valueExists(const QString &section, const QString &key) const;
+    bool sectionExists(const QString &section) const;
+    // Key names of a section, in file order.
+    QStringList sectionKeys(const QString &section) const;
+
+    void writeString(const QString &section, const QString &key, const QString &value);
+    void writeInteger(const QString &section, const QString &key, int value);
+    void writeBool(const QString &section, const QString &key, bool value);
+    void eraseSection(const QString &section);
+
+    // A read-only file never writes (a second start must leave the file untouched).
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Commits pending writes now. True when nothing is pending afterwards.
+    bool flush();
+    bool isDirty() const { return m_dirty; }
+    // The message of the last failed commit, empty after a good one.
+    QString lastError() const { return m_lastError; }
+
+Q_SIGNALS:
+    // Emitted once when commits start failing (not again until one succeeds).
+    void writeFailed(const QString &message);
+
+private:
+    struct Line {
+        QString text;   // the line as read or as it will be written
+        QString key;    // empty for a line that is not key=value
+        qsizetype eq = -1; // position of '=' in text
+    };
+    struct Section {
+        QString name;        // as first written
+        bool hasHeader = true;
+        std::vector<Line> lines;
+        QHash<QString, qsizetype> keyIndex; // lower-cased key -> first line with it
+    };
+
+    void load();
+    void rebuildIndex();
+    const Line *find(const QString &section, const QString &key) const;
+    Section &sectionFor(const QString &section);
+    void markDirty();
+    QByteArray serialize() const;
+
+    QString m_path;
+    std::vector<Section> m_sections; // m_sections[0] holds lines before the first header
+    QHash<QString, qsizetype> m_sectionIndex; // lower-cased name -> index
+    bool m_dirty = false;
+    bool m_commitScheduled = false;
+    bool m_readOnly = false;
+    bool m_failureReported = false;
+    bool m_finalLineBreak = true;
+    QString m_lastError;
+};

@@ -1,0 +1,191 @@
+#include "shell/formpos.h"
+#include "shell/globals.h"
+#include "platform/inifile.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+#include <optional>
+
+namespace {
+
+QSize screenSize()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? screen->geometry().size() : QSize(1024, 768);
+}
+
+bool isNormalState(const QWidget *form)
+{
+    return !(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized
+                                    | Qt::WindowFullScreen));
+}
+
+// A decimal integer with optional leading blanks and sign; nothing else may follow.
+std::optional<int> parseField(QStringView s)
+{
+    qsizetype i = 0;
+    while (i < s.size() && s.at(i) == QLatin1Char(' '))
+        ++i;
+    s = s.mid(i);
+    if (s.isEmpty())
+        return std::nullopt;
+    bool ok = false;
+    const int v = s.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+const FormPlace places[] = {
+    {"TMainfrm", "Main", false, 0, 0, 0, 0, false, true},
+    {"TSetupfrm", "Setup", false, -1, -1, 0, 0, false, true},
+    {"TMenufrm", "Menu", true, 1600, 0, 200, 450, false, true},
+    {"TXferfrm", "Xfer", true, 0, 0, 150, 250, false, true},
+    {"TPropsfrm", "Props", false, -1, 50, 0, 0, false, false},
+    {"TRunfrm", "Run", true, 50, 300, 270, 220, false, true},
+    {"TEditfrm", "Edit", true, -1, -1, 460, 260, false, true},
+    {"TFinderfrm", "Finder", false, 0, 0, 0, 0, true, false},
+    {"TReplacerfrm", "Replacer", false, 0, 0, 0, 0, true, false},
+    {"TAskerfrm", "Asker", false, 0, 0, 0, 0, true, false},
+    {"TFilterfrm", "Filter", false, 0, 0, 0, 0, true, true},
+    {"TFEditfrm", "FilterEdit", false, 0, 0, 0, 0, true, false},
+    {"TAlarmfrm", "Alarm", true, 50, 50, 300, 200, false, true},
+    {"TAlarmDofrm", "AlarmDo", false, -1, 50, 0, 0, false, false},
+};
+
+} // namespace
+
+bool IsSizeableForm(const QWidget *form)
+{
+    return form->minimumSize() != form->maximumSize();
+}
+
+const FormPlace *FormPlaceFor(const QString &section)
+{
+    for (const FormPlace &p : places)
+        if (section.compare(QLatin1String(p.section), Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+namespace {
+
+enum class Parse { Defaults, Placed, Failed };
+
+// Reads a Position value into L, T, W, H (which hold the form's current size on entry).
+Parse parsePosition(QStringView s, bool sizeable, int &L, int &T, int &W, int &H,
+                    int currentW, int currentH)
+{
+    if (s.isEmpty())
+        return Parse::Defaults;
+    qsizetype p = s.indexOf(QLatin1Char(' '));
+    if (p < 0)
+        return Parse::Defaults;
+    const auto l = parseField(s.left(p));
+    if (!l)
+        return Parse::Failed;
+    L = *l;
+    s = s.mid(p + 1);
+
+    p = s.indexOf(QLatin1Char(' '));
+    if (p < 0) {
+        // Two fields: a sizeable form drops them for its defaults.
+        if (sizeable)
+            return Parse::Defaults;
+        const auto t = parseField(s);
+        if (!t)
+            return Parse::Failed;
+        T = *t;
+        return Parse::Placed;
+    }
+    const auto t = parseField(s.left(p));
+    if (!t)
+        return Parse::Failed;
+    T = *t;
+    s = s.mid(p + 1);
+
+    p = s.indexOf(QLatin1Char(' '));
+    if (p < 0) {
+        // A third field alone is ignored: the form keeps its size.
+        W = currentW;
+        return Parse::Placed;
+    }
+    const auto w = parseField(s.left(p));
+    if (!w)
+        return Parse::Failed;
+    W = *w;
+    // The height is all the rest, so a fifth field fails.
+    const auto h = parseField(s.mid(p + 1));
+    if (!h)
+        return Parse::Failed;
+    H = *h <= 0 ? currentH : *h;
+    return Parse::Placed;
+}
+
+} // namespace
+
+void RestoreFormPosition(QWidget *form, const QString &section, int defLeft, int defTop,
+                         int defWidth, int defHeight)
+{
+    if (!form || !isNormalState(form))
+        return;
+    const bool sizeable = IsSizeableForm(form);
+    const QString value = SettingsFile
+        ? SettingsFile->readString(section, QStringLiteral("Position"), QString())
+              .left(MaxPositionLength)
+        : QString();
+    int L = 0, T = 0, W = form->width(), H = form->height();
+    switch (parsePosition(value, sizeable, L, T, W, H, form->width(), form->height())) {
+    case Parse::Failed:
+        return; // the form stays where its design put it
+    case Parse::Defaults:
+        L = defLeft;
+        T = defTop;
+        W = defWidth;
+        H = defHeight;
+        break;
+    case Parse::Placed:
+        break;
+    }
+    if (!sizeable) {
+        W = form->width();
+        H = form->height();
+    }
+    const QSize screen = screenSize();
+    if (L == -1)
+        L = (screen.width() - W) / 2;
+    if (T == -1)
+        T = (screen.height() - H) / 2;
+    form->move(L, T);
+    if (sizeable)
+        form->resize(W, H);
+}
+
+void SaveFormPosition(QWidget *form, const QString &section)
+{
+    if (!form || !SettingsFile || !isNormalState(form))
+        return;
+    QString s = (QString::number(form->x()) + QLatin1Char(' ') + QString::number(form->y()))
+                    .left(MaxPositionLength);
+    if (IsSizeableForm(form))
+        s = (s + QLatin1Char(' ') + QString::number(form->width()) + QLatin1Char(' ')
+             + QString::number(form->height()))
+                .left(MaxPositionLength);
+    SettingsFile->writeString(section, QStringLiteral("Position"), s);
+}
+
+void KeepFormOnScreen(QWidget *form)
+{
+    if (!form || (form->windowState() & Qt::WindowMaximized))
+        return;
+    const QSize screen = screenSize();
+    int left = form->x(), top = form->y();
+    if (left + form->width() > screen.width())
+        left = screen.width() - form->width();
+    if (top + form->height() > screen.height())
+        top = screen.height() - form->height();
+    if (left != form->x() || top != form->y())
+        form->move(left, top);
+}

@@ -1,0 +1,2 @@
+#include "shell/launch.h"
+// Implemented with the program-starting work.

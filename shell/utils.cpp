@@ -1,0 +1,2 @@
+#include "shell/utils.h"
+// Implemented with the program-starting work.

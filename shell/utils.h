@@ -1,0 +1,26 @@
+#pragma once
+// Small text, file and environment utilities that every module uses.
+
+#include <QByteArray>
+#include <QChar>
+#include <QDateTime>
+#include <QString>
+
+// Longest text a utility returns.
+constexpr int MaxTextLength = 255;
+
+QString TitleFromFileName(const QString &path);
+// A zero-terminated copy of the text that owns its memory.
+QByteArray PCharOf(const QString &text);
+bool IsBlank(QChar c);
+QString TrimBlanks(const QString &text);
+QString TrimLeadingBlanks(const QString &text);
+QString GetEnvVar(const QString &name);
+void Beep();
+qint64 FileSizeByName(const QString &fileName);
+QDateTime FileDateByName(const QString &fileName);
+QString UpperCaseAscii(const QString &text);
+QString LowerCaseAscii(const QString &text);
+QString AddBackslash(const QString &text);
+QString RemoveBackslash(const QString &text);
+QString FormatThousands(qint64 value);
