@@ -16,6 +16,9 @@ bool PrintMode = false;
 bool FirstIdleDone = false;
 bool CommandLineDone = false;
 int ExitMode = 1;
+bool BarClosing = false;
+int InfoType = 1;
+bool TrayTool = false;
 
 TFakefrm *Fakefrm = nullptr;
 TMainfrm *Mainfrm = nullptr;
@@ -25,5 +28,7 @@ TXferfrm *Xferfrm = nullptr;
 TRunfrm *Runfrm = nullptr;
 TAlarmfrm *Alarmfrm = nullptr;
 TSetupfrm *Setupfrm = nullptr;
+
+std::array<QWidget *, 4> ModuleWindows{};
 
 ShellHooks Hooks;

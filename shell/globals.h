@@ -3,6 +3,7 @@
 
 #include <array>
 #include <functional>
+#include <QtContainerFwd>
 
 class IniFile;
 class TFakefrm;
@@ -13,6 +14,7 @@ class TXferfrm;
 class TRunfrm;
 class TAlarmfrm;
 class TSetupfrm;
+class QWidget;
 
 // The one settings file, open from start-up to the starter window's destruction.
 extern IniFile *SettingsFile;
@@ -33,6 +35,9 @@ extern bool PrintMode;
 extern bool FirstIdleDone;
 extern bool CommandLineDone;
 extern int ExitMode;
+extern bool BarClosing;   // the bar is closing: the tick's alarm check examines no record
+extern int InfoType;      // what the bar's caption line shows: 1 title, 2 date and time, 3 memory
+extern bool TrayTool;     // floating-icon mode of the bar
 
 // Window references; null for the windows of a module that is off.
 extern TFakefrm *Fakefrm;
@@ -44,10 +49,23 @@ extern TRunfrm *Runfrm;
 extern TAlarmfrm *Alarmfrm;
 extern TSetupfrm *Setupfrm;
 
+// The module windows as plain widgets, indexed by ModuleIndex, so that the shell can close
+// them without knowing their classes. Each module window sets its slot when it is created
+// and clears it when it is destroyed; null for a module that is off.
+extern std::array<QWidget *, 4> ModuleWindows;
+
 // Entry points by which one subsystem reaches another without including it. Each is set
 // by the module that provides it when its window is created, and empty otherwise.
 struct ShellHooks {
     std::function<void()> checkAlarms;       // the alarm check the tick runs
     std::function<void()> updateYoursButton; // the Run window's own-program button
+    // The first start's parameters at the bar's first idle moment; false when the editor
+    // had no free tab (that idle call then ends there).
+    std::function<bool(const QStringList &parameters)> openCommandLine;
+    // Closes the editor window for an exit; false when the user cancelled at a save
+    // question. Unset: the shell closes ModuleWindows[modEdit] itself.
+    std::function<bool()> closeEditor;
+    // A file dropped on the bar (the first one only), when the editor is on.
+    std::function<void(const QString &fileName)> openDroppedOnBar;
 };
 extern ShellHooks Hooks;
