@@ -59,6 +59,8 @@ extern std::array<QWidget *, 4> ModuleWindows;
 struct ShellHooks {
     std::function<void()> checkAlarms;       // the alarm check the tick runs
     std::function<void()> updateYoursButton; // the Run window's own-program button
+    // Switches the bar's one-second timer on; the alarm window's creation calls it.
+    std::function<void()> startTick;
     // The first start's parameters at the bar's first idle moment; false when the editor
     // had no free tab (that idle call then ends there).
     std::function<bool(const QStringList &parameters)> openCommandLine;
