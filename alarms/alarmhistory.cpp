@@ -1,0 +1,48 @@
+#include "alarms/alarmhistory.h"
+
+#include "platform/inifile.h"
+#include "shell/globals.h"
+#include "shell/utils.h"
+
+const QString MessagesSection = QStringLiteral("Messages");
+const QString ExecutesSection = QStringLiteral("Executes");
+
+QStringList ReadAlarmHistory(const QString &section)
+{
+    QStringList items;
+    if (!SettingsFile)
+        return items;
+    for (int key = 1; key <= MaxAlarmHistory; ++key) {
+        const QString value = SettingsFile->readString(section, QString::number(key), QString());
+        if (value.isEmpty())
+            break;
+        items.append(value);
+    }
+    return items;
+}
+
+QStringList AddToAlarmHistory(QStringList history, const QString &text,
+                              const QString &defaultText, HistoryCase compare)
+{
+    const auto same = [compare](const QString &a, const QString &b) {
+        return compare == HistoryCase::Exact ? a == b : LowerCaseAscii(a) == LowerCaseAscii(b);
+    };
+    bool add;
+    if (history.isEmpty())
+        add = !text.isEmpty() && !same(text, defaultText);
+    else
+        add = !same(text, history.constFirst()) && text != defaultText;
+    if (add)
+        history.prepend(text);
+    return history;
+}
+
+void WriteAlarmHistory(const QString &section, const QStringList &history)
+{
+    if (!SettingsFile || history.isEmpty())
+        return;
+    SettingsFile->eraseSection(section);
+    const int n = std::min(int(history.size()), MaxAlarmHistory);
+    for (int i = 0; i < n; ++i)
+        SettingsFile->writeString(section, QString::number(i + 1), history.at(i));
+}
