@@ -32,3 +32,5 @@ TSetupfrm *Setupfrm = nullptr;
 std::array<QWidget *, 4> ModuleWindows{};
 
 ShellHooks Hooks;
+
+QString YourRunProgram;

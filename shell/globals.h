@@ -1,6 +1,7 @@
 #pragma once
 // State that the shell shares with the modules for the whole run.
 
+#include <QString>
 #include <array>
 #include <functional>
 #include <QtContainerFwd>
@@ -71,3 +72,7 @@ struct ShellHooks {
     std::function<void(const QString &fileName)> openDroppedOnBar;
 };
 extern ShellHooks Hooks;
+
+// The Run window's own program (key YourRunProgram of section Run), loaded by the Run
+// window; the Setup dialog shows and edits it.
+extern QString YourRunProgram;
