@@ -135,12 +135,15 @@ public:
     // CR LF, CR and LF in inserted text all become paragraph breaks. The caret, the
     // anchor and the markers follow: a position at or after an insertion point moves
     // behind the inserted text; a position inside a removed range goes to its start.
-    void insertText(qint64 offset, const QString &text, EditKind kind = EditKind::Other);
-    void removeText(qint64 from, qint64 to, EditKind kind = EditKind::Other);
-    void replaceRange(qint64 from, qint64 to, const QString &text, EditKind kind = EditKind::Other);
+    // False, with the reason in lastError(), when the edit was refused (a paragraph or the
+    // memory would overflow); the text is then unchanged.
+    bool insertText(qint64 offset, const QString &text, EditKind kind = EditKind::Other);
+    bool removeText(qint64 from, qint64 to, EditKind kind = EditKind::Other);
+    bool replaceRange(qint64 from, qint64 to, const QString &text, EditKind kind = EditKind::Other);
     // Replaces the selection (or inserts at the caret); the caret ends behind the text.
-    void replaceSelection(const QString &text, EditKind kind = EditKind::Other);
-    void deleteSelection();               // `ccDel`
+    bool replaceSelection(const QString &text, EditKind kind = EditKind::Other);
+    bool deleteSelection();               // `ccDel`
+    QString lastError() const;
     // The next Typing edit starts a new undo step (the view calls this on caret moves).
     void breakUndoMerge();
 
@@ -152,7 +155,7 @@ public:
     int undoBufferSize() const;
     bool canUndo() const;
     bool canRedo() const;
-    bool undo();
+    bool undo();                          // false when there was nothing to undo
     bool redo();
     void clearUndo();
 
@@ -228,7 +231,7 @@ public:
                          qint64 *length = nullptr) const;
     void SetSelectionBounds(qint64 startLine, int startColumn, qint64 endLine, int endColumn);
     void SelectAllText();                 // line 1, column 1 to the end; caret at the end
-    void InsertAtCaret(const QString &text) { replaceSelection(text); }
+    void InsertAtCaret(const QString &text); // throws when the edit is refused
     bool UndoEdit() { return undo(); }
     bool RedoEdit() { return redo(); }
     bool CanUndoEdit() const { return canUndo(); }
@@ -258,5 +261,4 @@ signals:
 private:
     struct Impl;
     std::unique_ptr<Impl> d;
-    friend struct TextBufferLoader;
 };
