@@ -37,7 +37,12 @@ bool writeAll(int fd, const char *p, qint64 n)
 AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &data)
 {
     AtomicWriteResult r;
-    const QFileInfo info(path);
+    QFileInfo info(path);
+    // A symbolic link stays a link: the file it points to is the one replaced.
+    if (info.isSymLink()) {
+        const QString canonical = info.canonicalFilePath();
+        info = QFileInfo(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+    }
     const QString dir = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     QByteArray tmpl = QFile::encodeName(dir + QLatin1String("/.") + info.fileName()
@@ -46,9 +51,15 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
     mode_t mode = 0644;
     struct stat st;
     bool existed = ::stat(target.constData(), &st) == 0;
-    if (existed)
+    if (existed) {
         mode = st.st_mode & 07777;
-    else {
+        // Replacing the file would get round its write protection.
+        if (S_ISREG(st.st_mode) && ::access(target.constData(), W_OK) != 0) {
+            r.error = QStringLiteral("Cannot write %1: %2.")
+                          .arg(QFile::decodeName(target), reason(errno));
+            return r;
+        }
+    } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         mode = 0666 & ~mask;

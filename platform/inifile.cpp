@@ -1,9 +1,13 @@
 #include "platform/inifile.h"
 #include "platform/atomicfile.h"
+#include "platform/services.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMetaMethod>
 #include <QStringDecoder>
-#include <QTimer>
+#include <QStringEncoder>
+#include <QtDebug>
 
 namespace {
 
@@ -12,15 +16,54 @@ QString keyOf(const QString &name)
     return name.trimmed().toLower();
 }
 
-// Text of a file whose encoding is not known: UTF-8 when it is valid, else Latin-1, so
-// that every byte survives a round trip.
-QString decode(const QByteArray &bytes)
+// A name or value must stay on its own line, or the next load would read other keys
+// and sections out of it.
+QString oneLine(QString text)
 {
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8(bytes);
-    if (!utf8.hasError())
+    for (QChar &c : text)
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// The first max characters of text, counting a surrogate pair as one character and
+// never splitting one.
+QString leftCharacters(const QString &text, int max)
+{
+    if (text.size() <= max)
         return text;
-    return QString::fromLatin1(bytes);
+    qsizetype units = 0;
+    for (int chars = 0; chars < max && units < text.size(); ++chars) {
+        if (text.at(units).isHighSurrogate() && units + 1 < text.size()
+            && text.at(units + 1).isLowSurrogate())
+            units += 2;
+        else
+            units += 1;
+    }
+    return text.left(units);
+}
+
+bool fitsLatin1(const QString &text)
+{
+    for (QChar c : text)
+        if (c.unicode() > 0xff)
+            return false;
+    return true;
+}
+
+// "[name]", also with a comment behind the bracket ("[name] ; note").
+bool parseHeader(const QString &trimmed, QString *name)
+{
+    if (!trimmed.startsWith(QLatin1Char('[')))
+        return false;
+    const qsizetype close = trimmed.lastIndexOf(QLatin1Char(']'));
+    if (close < 1)
+        return false;
+    const QStringView rest = QStringView(trimmed).mid(close + 1).trimmed();
+    if (!rest.isEmpty() && !rest.startsWith(QLatin1Char(';')))
+        return false;
+    *name = trimmed.mid(1, close - 1);
+    return true;
 }
 
 } // namespace
@@ -29,6 +72,9 @@ IniFile::IniFile(const QString &path, QObject *parent)
     : QObject(parent), m_path(path)
 {
     load();
+    // Commit what is left when the event loop ends, while the application still exists.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, [this] { flush(); });
 }
 
 IniFile::~IniFile()
@@ -46,9 +92,22 @@ void IniFile::load()
         rebuildIndex();
         return;
     }
-    const QByteArray bytes = f.readAll();
+    QByteArray bytes = f.readAll();
+    f.close();
     m_finalLineBreak = bytes.isEmpty() || bytes.endsWith('\n');
-    const QString text = decode(bytes);
+    m_bom = bytes.startsWith("\xef\xbb\xbf");
+    if (m_bom)
+        bytes.remove(0, 3);
+    const qsizetype firstLf = bytes.indexOf('\n');
+    m_crlf = firstLf > 0 && bytes.at(firstLf - 1) == '\r';
+
+    // UTF-8 when the bytes are valid UTF-8, else Latin-1, so that every byte survives.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
+    QString text = utf8(bytes);
+    m_latin1 = utf8.hasError();
+    if (m_latin1)
+        text = QString::fromLatin1(bytes);
+
     qsizetype start = 0;
     const qsizetype n = text.size();
     while (start < n) {
@@ -56,14 +115,15 @@ void IniFile::load()
         if (end < 0)
             end = n;
         QString line = text.mid(start, end - start);
-        if (line.endsWith(QLatin1Char('\r')))
+        if (end < n && line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         start = end + 1;
 
         const QString trimmed = line.trimmed();
-        if (trimmed.startsWith(QLatin1Char('[')) && trimmed.endsWith(QLatin1Char(']'))) {
+        QString name;
+        if (parseHeader(trimmed, &name)) {
             Section s;
-            s.name = trimmed.mid(1, trimmed.size() - 2);
+            s.name = name;
             s.lines.push_back(Line{line, QString(), -1});
             m_sections.push_back(std::move(s));
             continue;
@@ -72,11 +132,27 @@ void IniFile::load()
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
             l.key = line.left(eq).trimmed();
-            l.eq = eq;
+            if (!l.key.isEmpty())
+                l.eq = eq;
         }
+        if (l.eq < 0)
+            l.key.clear();
         m_sections.back().lines.push_back(std::move(l));
     }
     rebuildIndex();
+}
+
+void IniFile::rebuildKeyIndex(Section &s)
+{
+    s.keyIndex.clear();
+    for (qsizetype j = 0; j < qsizetype(s.lines.size()); ++j) {
+        const Line &l = s.lines[size_t(j)];
+        if (!l.key.isEmpty()) {
+            const QString k = keyOf(l.key);
+            if (!s.keyIndex.contains(k))
+                s.keyIndex.insert(k, j);
+        }
+    }
 }
 
 void IniFile::rebuildIndex()
@@ -84,15 +160,7 @@ void IniFile::rebuildIndex()
     m_sectionIndex.clear();
     for (qsizetype i = 0; i < qsizetype(m_sections.size()); ++i) {
         Section &s = m_sections[size_t(i)];
-        s.keyIndex.clear();
-        for (qsizetype j = 0; j < qsizetype(s.lines.size()); ++j) {
-            const Line &l = s.lines[size_t(j)];
-            if (!l.key.isEmpty()) {
-                const QString k = l.key.toLower();
-                if (!s.keyIndex.contains(k))
-                    s.keyIndex.insert(k, j);
-            }
-        }
+        rebuildKeyIndex(s);
         if (s.hasHeader) {
             const QString k = keyOf(s.name);
             if (!m_sectionIndex.contains(k))
@@ -123,7 +191,7 @@ QString IniFile::readRaw(const QString &section, const QString &key, const QStri
 
 QString IniFile::readString(const QString &section, const QString &key, const QString &def) const
 {
-    return readRaw(section, key, def).left(MaxValueLength);
+    return leftCharacters(readRaw(section, key, def), MaxValueLength);
 }
 
 int IniFile::readInteger(const QString &section, const QString &key, int def) const
@@ -181,13 +249,14 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
 {
     if (m_readOnly)
         return;
-    Section &s = sectionFor(section);
-    const QString k = keyOf(key);
-    const QString lineText = key + QLatin1Char('=') + value;
-    const auto ki = s.keyIndex.constFind(k);
+    const QString name = oneLine(key);
+    const QString text = oneLine(value);
+    Section &s = sectionFor(oneLine(section));
+    const auto ki = s.keyIndex.constFind(keyOf(name));
     if (ki != s.keyIndex.constEnd()) {
+        // The key keeps the spelling the file gave it.
         Line &l = s.lines[size_t(*ki)];
-        const QString newText = l.text.left(l.eq + 1) + value;
+        const QString newText = l.text.left(l.eq + 1) + text;
         if (newText == l.text)
             return;
         l.text = newText;
@@ -197,13 +266,9 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
         while (at > 1 && s.lines[size_t(at - 1)].key.isEmpty()
                && s.lines[size_t(at - 1)].text.trimmed().isEmpty())
             --at;
-        s.lines.insert(s.lines.begin() + at, Line{lineText, key, key.size()});
-        s.keyIndex.clear();
-        for (qsizetype j = 0; j < qsizetype(s.lines.size()); ++j) {
-            const Line &l = s.lines[size_t(j)];
-            if (!l.key.isEmpty() && !s.keyIndex.contains(l.key.toLower()))
-                s.keyIndex.insert(l.key.toLower(), j);
-        }
+        s.lines.insert(s.lines.begin() + at,
+                       Line{name + QLatin1Char('=') + text, name.trimmed(), name.size()});
+        rebuildKeyIndex(s);
     }
     markDirty();
 }
@@ -222,7 +287,7 @@ void IniFile::eraseSection(const QString &section)
 {
     if (m_readOnly)
         return;
-    const QString k = keyOf(section);
+    const QString k = keyOf(oneLine(section));
     bool erased = false;
     for (size_t i = m_sections.size(); i-- > 1;) {
         if (m_sections[i].hasHeader && keyOf(m_sections[i].name) == k) {
@@ -239,31 +304,50 @@ void IniFile::eraseSection(const QString &section)
 void IniFile::markDirty()
 {
     m_dirty = true;
-    if (!m_commitScheduled) {
-        m_commitScheduled = true;
-        // Runs as soon as control is back in the event loop.
-        QTimer::singleShot(0, this, [this] {
+    scheduleCommit();
+}
+
+void IniFile::scheduleCommit()
+{
+    if (m_commitScheduled)
+        return;
+    m_commitScheduled = true;
+    // A queued call runs as soon as the current event's handling is over, so all the
+    // writes of one event go to disk in one commit, before the loop waits again.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
             m_commitScheduled = false;
             flush();
-        });
-    }
+        },
+        Qt::QueuedConnection);
 }
 
 QByteArray IniFile::serialize() const
 {
+    const QLatin1String eol = m_crlf ? QLatin1String("\r\n") : QLatin1String("\n");
     QString out;
     bool first = true;
     for (const Section &s : m_sections) {
         for (const Line &l : s.lines) {
             if (!first)
-                out += QLatin1Char('\n');
+                out += eol;
             out += l.text;
             first = false;
         }
     }
     if (!first && m_finalLineBreak)
-        out += QLatin1Char('\n');
-    return out.toUtf8();
+        out += eol;
+    QByteArray bytes;
+    if (m_bom)
+        bytes = "\xef\xbb\xbf";
+    // A file read as Latin-1 stays Latin-1 while it can; a character beyond it makes
+    // the whole file UTF-8, which keeps every character.
+    if (m_latin1 && fitsLatin1(out))
+        bytes += out.toLatin1();
+    else
+        bytes += out.toUtf8();
+    return bytes;
 }
 
 bool IniFile::flush()
@@ -277,10 +361,23 @@ bool IniFile::flush()
         m_failureReported = false;
         return true;
     }
-    m_lastError = r.error;
+    m_lastError = QStringLiteral("The settings could not be saved. %1").arg(r.error);
     if (!m_failureReported) {
         m_failureReported = true;
-        Q_EMIT writeFailed(r.error);
+        reportFailure(m_lastError);
     }
     return false;
+}
+
+void IniFile::reportFailure(const QString &message)
+{
+    const bool heard = isSignalConnected(QMetaMethod::fromSignal(&IniFile::writeFailed));
+    Q_EMIT writeFailed(message);
+    if (heard)
+        return;
+    // Nobody listens: tell the user ourselves, when there is a way to.
+    if (services().dialogs && qobject_cast<QApplication *>(QCoreApplication::instance()))
+        services().dialogs->messageDlg(message, MsgType::Error, mbOK);
+    else
+        qWarning().noquote() << message;
 }

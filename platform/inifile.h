@@ -8,8 +8,15 @@
 //
 // Writes change the copy in memory and schedule a commit, which runs before control
 // returns to the event loop; flush() commits at once, and the destructor commits what is
-// left. A commit writes the whole file atomically. A failed commit is reported once
-// (writeFailed) and the values stay in memory for the next try.
+// left, and so does the application's aboutToQuit. A commit writes the whole file
+// atomically. A failed commit is reported once (writeFailed; when nothing is connected to
+// it, the message goes to the dialogs service, or to the log when there is none) and the
+// values stay in memory for the next try.
+//
+// Names and values cannot hold line breaks: a line break written is stored as a blank.
+// A file that was not valid UTF-8 is read byte for byte as Latin-1 and written back the
+// same way as long as every character fits; its line ends and a leading byte-order mark
+// are kept.
 
 #include <QHash>
 #include <QObject>
@@ -29,7 +36,8 @@ public:
 
     QString fileName() const { return m_path; }
 
-    // Reads: the default when the key is absent. Text is cut to 255 characters; an
+    // Reads: the default when the key is absent. Text is cut to 255 characters (a
+    // surrogate pair counts as one and is never split); an
     // integer that is not a decimal number or does not fit 32 bits gives the default; a
     // Boolean is an integer other than 0.
     QString readString(const QString &section, const QString &key, const QString &def) const;
@@ -76,6 +84,9 @@ private:
 
     void load();
     void rebuildIndex();
+    void rebuildKeyIndex(Section &s);
+    void scheduleCommit();
+    void reportFailure(const QString &message);
     const Line *find(const QString &section, const QString &key) const;
     Section &sectionFor(const QString &section);
     void markDirty();
@@ -89,5 +100,8 @@ private:
     bool m_readOnly = false;
     bool m_failureReported = false;
     bool m_finalLineBreak = true;
+    bool m_crlf = false;        // the file's lines end in CR LF
+    bool m_latin1 = false;      // the file was not valid UTF-8
+    bool m_bom = false;         // the file began with a UTF-8 byte-order mark
     QString m_lastError;
 };
