@@ -70,6 +70,10 @@ struct ShellHooks {
     std::function<bool()> closeEditor;
     // A file dropped on the bar (the first one only), when the editor is on.
     std::function<void(const QString &fileName)> openDroppedOnBar;
+    // A second start's starter message text, when the editor is on and the text is not
+    // empty: the editor opens (or, for "/P", prints) the file. The handler may change the
+    // text. Unset: the message is answered 0 and nothing else happens.
+    std::function<void(QString &text)> starterMessage;
 };
 extern ShellHooks Hooks;
 
