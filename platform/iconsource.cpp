@@ -1,0 +1,672 @@
+#include "platform/iconsource.h"
+
+#include "platform/iconformats.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHash>
+#include <QImageReader>
+#include <QPixmap>
+#include <QRecursiveMutex>
+#include <QSet>
+
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
+
+namespace {
+
+using IconFormats::IconSize;
+using IconFormats::MaxFileSize;
+
+constexpr qint64 MaxTextFileSize = 1024 * 1024;       // desktop entries, index.theme
+constexpr qint64 MaxVectorFileSize = 8 * 1024 * 1024; // SVG and XPM pictures
+constexpr int MaxPictureSide = 2048;
+constexpr int MaxInheritedThemes = 16;
+constexpr int MaxThemeDirectories = 1000;
+constexpr int MaxDesktopFiles = 10000;
+constexpr int MaxApplicationDepth = 4;
+const char *const ThemeExtensions[] = {".png", ".svg", ".xpm"};
+
+// ---------------------------------------------------------------------------------------
+// Small readers for the key files of desktop entries and themes.
+
+QByteArray readSmallFile(const QString &path, qint64 limit)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly) || f.size() > limit)
+        return {};
+    return f.read(limit);
+}
+
+// The keys of one group of a key file ("[Desktop Entry]"); localised keys are skipped.
+QHash<QString, QString> keyFileGroup(const QByteArray &text, const QString &group)
+{
+    QHash<QString, QString> keys;
+    bool inGroup = false;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[')) {
+            if (inGroup)
+                break;
+            inGroup = line == u'[' + group + u']';
+            continue;
+        }
+        if (!inGroup)
+            continue;
+        const qsizetype eq = line.indexOf(u'=');
+        if (eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!keys.contains(key))
+            keys.insert(key, line.mid(eq + 1).trimmed());
+    }
+    return keys;
+}
+
+// All groups of a key file, for index.theme.
+QHash<QString, QHash<QString, QString>> keyFileGroups(const QByteArray &text)
+{
+    QHash<QString, QHash<QString, QString>> groups;
+    QHash<QString, QString> *current = nullptr;
+    for (const QByteArray &raw : text.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        if (line.startsWith(u'[') && line.endsWith(u']')) {
+            current = groups.size() <= MaxThemeDirectories + 1 ? &groups[line.mid(1, line.size() - 2)] : nullptr;
+            continue;
+        }
+        const qsizetype eq = line.indexOf(u'=');
+        if (!current || eq <= 0)
+            continue;
+        const QString key = line.left(eq).trimmed();
+        if (!current->contains(key))
+            current->insert(key, line.mid(eq + 1).trimmed());
+    }
+    return groups;
+}
+
+int toInt(const QString &s, int fallback)
+{
+    bool ok = false;
+    const int v = s.toInt(&ok);
+    return ok ? v : fallback;
+}
+
+QStringList splitList(const QString &s)
+{
+    QStringList out;
+    for (const QString &part : s.split(u',', Qt::SkipEmptyParts)) {
+        const QString t = part.trimmed();
+        if (!t.isEmpty())
+            out.append(t);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------------------
+// Search folders, themes and the desktop-entry index, shared by every lookup.
+
+struct ThemeDir {
+    QStringList paths; // the folders that exist, one per icon folder holding them
+    int size = 0;
+    int minSize = 0;
+    int maxSize = 0;
+    int threshold = 2;
+    enum Type { Fixed, Scalable, Threshold } type = Threshold;
+
+    bool matches() const
+    {
+        switch (type) {
+        case Fixed: return size == IconSize;
+        case Scalable: return minSize <= IconSize && IconSize <= maxSize;
+        case Threshold: return size - threshold <= IconSize && IconSize <= size + threshold;
+        }
+        return false;
+    }
+    int distance() const
+    {
+        int low = size, high = size;
+        if (type == Scalable) {
+            low = minSize;
+            high = maxSize;
+        } else if (type == Threshold) {
+            low = size - threshold;
+            high = size + threshold;
+        }
+        return IconSize < low ? low - IconSize : IconSize > high ? IconSize - high : 0;
+    }
+    // Whether its pictures are smaller than 32 x 32.
+    bool smaller() const { return (type == Scalable ? maxSize : size) < IconSize; }
+};
+
+struct Theme {
+    bool valid = false;
+    QList<ThemeDir> dirs;
+    QStringList parents;
+};
+
+struct DirStamp {
+    QString path;
+    QDateTime modified;
+};
+
+struct SearchState {
+    QRecursiveMutex mutex;
+    bool custom = false;
+    QStringList iconDirs;
+    QStringList applicationDirs;
+    QHash<QString, Theme> themes;
+    bool indexed = false;
+    QHash<QString, QString> programIcons; // program, as named or by its file name -> Icon
+    QList<DirStamp> indexStamps;
+};
+
+SearchState &searchState()
+{
+    static SearchState s;
+    return s;
+}
+
+QStringList dataDirs()
+{
+    QStringList out;
+    QString home = qEnvironmentVariable("XDG_DATA_HOME");
+    if (!QDir::isAbsolutePath(home))
+        home = QDir::homePath() + QStringLiteral("/.local/share");
+    out.append(home);
+    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
+    if (dirs.isEmpty())
+        dirs = QStringLiteral("/usr/local/share:/usr/share");
+    for (const QString &d : dirs.split(u':', Qt::SkipEmptyParts)) {
+        if (QDir::isAbsolutePath(d))
+            out.append(QDir::cleanPath(d));
+    }
+    out.removeDuplicates();
+    return out;
+}
+
+void applyDefaults(SearchState &s)
+{
+    s.iconDirs.clear();
+    s.applicationDirs.clear();
+    for (const QString &d : dataDirs()) {
+        s.iconDirs.append(d + QStringLiteral("/icons"));
+        s.applicationDirs.append(d + QStringLiteral("/applications"));
+    }
+    s.iconDirs.append(QStringLiteral("/usr/share/pixmaps"));
+    s.iconDirs.removeDuplicates();
+}
+
+void ensureDirs(SearchState &s)
+{
+    if (!s.custom && s.iconDirs.isEmpty())
+        applyDefaults(s);
+}
+
+const Theme &theme(SearchState &s, const QString &name)
+{
+    auto it = s.themes.find(name);
+    if (it != s.themes.end())
+        return *it;
+    Theme t;
+    // The theme's description is the first index.theme found; its folders may stand
+    // in any icon folder.
+    for (const QString &base : std::as_const(s.iconDirs)) {
+        const QString index = base + u'/' + name + QStringLiteral("/index.theme");
+        if (!QFileInfo(index).isFile())
+            continue;
+        const auto groups = keyFileGroups(readSmallFile(index, MaxTextFileSize));
+        const auto head = groups.value(QStringLiteral("Icon Theme"));
+        t.valid = true;
+        t.parents = splitList(head.value(QStringLiteral("Inherits")));
+        QStringList dirNames = splitList(head.value(QStringLiteral("Directories")));
+        dirNames += splitList(head.value(QStringLiteral("ScaledDirectories")));
+        dirNames.removeDuplicates();
+        for (const QString &dirName : std::as_const(dirNames)) {
+            if (t.dirs.size() >= MaxThemeDirectories)
+                break;
+            if (dirName.contains(QStringLiteral("..")))
+                continue;
+            const auto keys = groups.value(dirName);
+            ThemeDir d;
+            const int scale = std::clamp(toInt(keys.value(QStringLiteral("Scale")), 1), 1, 16);
+            d.size = std::clamp(toInt(keys.value(QStringLiteral("Size")), 0), 0, 4096) * scale;
+            if (d.size <= 0)
+                continue;
+            d.minSize = std::clamp(toInt(keys.value(QStringLiteral("MinSize")), d.size / scale), 0, 4096) * scale;
+            d.maxSize = std::clamp(toInt(keys.value(QStringLiteral("MaxSize")), d.size / scale), 0, 4096) * scale;
+            d.threshold = std::clamp(toInt(keys.value(QStringLiteral("Threshold")), 2), 0, 4096) * scale;
+            const QString type = keys.value(QStringLiteral("Type"));
+            d.type = type == QLatin1String("Fixed")      ? ThemeDir::Fixed
+                     : type == QLatin1String("Scalable") ? ThemeDir::Scalable
+                                                          : ThemeDir::Threshold;
+            for (const QString &b : std::as_const(s.iconDirs)) {
+                const QString path = b + u'/' + name + u'/' + dirName;
+                if (QFileInfo(path).isDir())
+                    d.paths.append(path);
+            }
+            if (!d.paths.isEmpty())
+                t.dirs.append(d);
+        }
+        break;
+    }
+    return *s.themes.insert(name, t);
+}
+
+// The themes to search: the current one, those it inherits (each once), then hicolor.
+QStringList themeChain(SearchState &s)
+{
+    QStringList chain;
+    QString current;
+    if (qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        current = QIcon::themeName();
+    QStringList queue;
+    if (!current.isEmpty())
+        queue.append(current);
+    while (!queue.isEmpty() && chain.size() < MaxInheritedThemes) {
+        const QString name = queue.takeFirst();
+        if (chain.contains(name) || name == QLatin1String("hicolor") || name.contains(u'/'))
+            continue;
+        chain.append(name);
+        queue += theme(s, name).parents;
+    }
+    chain.append(QStringLiteral("hicolor"));
+    return chain;
+}
+
+bool validIconName(const QString &name)
+{
+    return !name.isEmpty() && name.size() <= 255 && !name.contains(u'/') && !name.startsWith(u'.');
+}
+
+// The file of a name in one theme: from the first folder made for 32 x 32, else from the
+// folder whose sizes come nearest, a larger one before an equally near smaller one.
+QString findInTheme(const Theme &t, const QString &name)
+{
+    QString best;
+    int bestDistance = INT_MAX;
+    bool bestSmaller = true;
+    for (const ThemeDir &d : t.dirs) {
+        const bool exact = d.matches();
+        const int distance = d.distance();
+        const bool smaller = d.smaller();
+        if (!exact && (distance > bestDistance || (distance == bestDistance && (smaller || !bestSmaller))))
+            continue;
+        QString found;
+        for (const QString &path : d.paths) {
+            for (const char *ext : ThemeExtensions) {
+                const QString file = path + u'/' + name + QLatin1String(ext);
+                if (QFileInfo(file).isFile()) {
+                    found = file;
+                    break;
+                }
+            }
+            if (!found.isEmpty())
+                break;
+        }
+        if (found.isEmpty())
+            continue;
+        if (exact)
+            return found;
+        best = found;
+        bestDistance = distance;
+        bestSmaller = smaller;
+    }
+    return best;
+}
+
+// ---------------------------------------------------------------------------------------
+// Desktop entries: which icon the entry naming a program gives it.
+
+// The program part of an Exec line: its first word, quotes and escapes taken off, after
+// an "env" with its variable settings.
+QString execProgram(const QString &exec)
+{
+    QStringList words;
+    QString word;
+    bool inWord = false, quoted = false;
+    for (qsizetype i = 0; i < exec.size() && words.size() < 16; ++i) {
+        const QChar c = exec.at(i);
+        if (quoted) {
+            if (c == u'\\' && i + 1 < exec.size())
+                word += exec.at(++i);
+            else if (c == u'"')
+                quoted = false;
+            else
+                word += c;
+        } else if (c == u'"') {
+            quoted = inWord = true;
+        } else if (c == u' ' || c == u'\t') {
+            if (inWord)
+                words.append(word);
+            word.clear();
+            inWord = false;
+        } else {
+            word += c;
+            inWord = true;
+        }
+    }
+    if (inWord)
+        words.append(word);
+    qsizetype i = 0;
+    if (i < words.size() && (words.at(i) == QLatin1String("env") || words.at(i) == QLatin1String("/usr/bin/env"))) {
+        ++i;
+        while (i < words.size() && words.at(i).contains(u'=') && !words.at(i).startsWith(u'='))
+            ++i;
+    }
+    return i < words.size() ? words.at(i) : QString();
+}
+
+void addProgram(SearchState &s, const QString &program, const QString &icon)
+{
+    if (program.isEmpty() || program.startsWith(u'%'))
+        return;
+    if (!s.programIcons.contains(program))
+        s.programIcons.insert(program, icon);
+    const QString name = QFileInfo(program).fileName();
+    const QString key = QStringLiteral("\x01") + name; // by file name only
+    if (!name.isEmpty() && !s.programIcons.contains(key))
+        s.programIcons.insert(key, icon);
+}
+
+void collectEntries(SearchState &s, const QString &root, const QString &dir, int depth,
+                    QSet<QString> &seenIds, int &files)
+{
+    s.indexStamps.append({dir, QFileInfo(dir).lastModified()});
+    const QDir d(dir);
+    const QFileInfoList list = d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo &fi : list) {
+        if (files >= MaxDesktopFiles)
+            return;
+        if (fi.isDir()) {
+            if (depth < MaxApplicationDepth && !fi.isSymLink())
+                collectEntries(s, root, fi.filePath(), depth + 1, seenIds, files);
+            continue;
+        }
+        if (!fi.fileName().endsWith(QLatin1String(".desktop")))
+            continue;
+        ++files;
+        // The first entry of an id hides the later ones, also when it is hidden itself.
+        const QString id = QDir(root).relativeFilePath(fi.filePath()).replace(u'/', u'-');
+        if (seenIds.contains(id))
+            continue;
+        seenIds.insert(id);
+        const auto keys = keyFileGroup(readSmallFile(fi.filePath(), MaxTextFileSize),
+                                       QStringLiteral("Desktop Entry"));
+        const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Application"));
+        const QString icon = keys.value(QStringLiteral("Icon"));
+        if (type != QLatin1String("Application") || icon.isEmpty()
+            || keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+            continue;
+        addProgram(s, execProgram(keys.value(QStringLiteral("Exec"))), icon);
+        addProgram(s, keys.value(QStringLiteral("TryExec")), icon);
+    }
+}
+
+bool indexIsCurrent(const SearchState &s)
+{
+    if (!s.indexed)
+        return false;
+    for (const DirStamp &st : s.indexStamps) {
+        if (QFileInfo(st.path).lastModified() != st.modified)
+            return false;
+    }
+    return true;
+}
+
+QString desktopIconOf(const QString &program)
+{
+    SearchState &s = searchState();
+    QMutexLocker lock(&s.mutex);
+    ensureDirs(s);
+    if (!indexIsCurrent(s)) {
+        s.programIcons.clear();
+        s.indexStamps.clear();
+        QSet<QString> seenIds;
+        int files = 0;
+        for (const QString &dir : std::as_const(s.applicationDirs)) {
+            if (QFileInfo(dir).isDir())
+                collectEntries(s, dir, dir, 0, seenIds, files);
+            else
+                s.indexStamps.append({dir, QDateTime()});
+        }
+        s.indexed = true;
+    }
+    const QString exact = s.programIcons.value(program);
+    if (!exact.isEmpty())
+        return exact;
+    return s.programIcons.value(QStringLiteral("\x01") + QFileInfo(program).fileName());
+}
+
+// ---------------------------------------------------------------------------------------
+// Reading one file.
+
+enum class FileKind { None, Windows, Png, Xpm, Svg, Desktop, Program };
+
+QImage loadPicture(const QString &path, FileKind kind)
+{
+    const QByteArray format = kind == FileKind::Png ? "png" : kind == FileKind::Xpm ? "xpm" : "svg";
+    QImageReader reader(path, format);
+    reader.setDecideFormatFromContent(false);
+    QSize size = reader.size();
+    if (kind == FileKind::Svg) {
+        if (!size.isValid() || size.isEmpty())
+            size = QSize(IconSize, IconSize);
+        reader.setScaledSize(size.scaled(IconSize, IconSize, Qt::KeepAspectRatio).expandedTo(QSize(1, 1)));
+    } else if (!size.isValid() || size.isEmpty() || size.width() > MaxPictureSide
+               || size.height() > MaxPictureSide) {
+        return {};
+    }
+    const QImage img = reader.read();
+    if (img.isNull() || (kind != FileKind::Svg && img.size() != size))
+        return {};
+    return IconFormats::fitToIconSize(img);
+}
+
+FileKind kindOf(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return FileKind::None;
+    const QFileInfo fi(fileName);
+    if (!fi.exists()) {
+        // A bare name is a program to look up; a missing path is nothing.
+        return fileName.contains(u'/') ? FileKind::None : FileKind::Program;
+    }
+    if (!fi.isFile())
+        return FileKind::None;
+    QByteArray head;
+    {
+        QFile f(fileName);
+        if (f.open(QIODevice::ReadOnly))
+            head = f.read(4096);
+    }
+    const qint64 size = fi.size();
+    const QString suffix = fi.suffix().toLower();
+    if (size <= MaxFileSize) {
+        if (head.startsWith("MZ") || head.startsWith(QByteArray("\0\0\1\0", 4)))
+            return FileKind::Windows;
+        if (head.startsWith("\x89PNG\r\n\x1a\n"))
+            return FileKind::Png;
+    }
+    if (size <= MaxVectorFileSize) {
+        if (head.startsWith("/* XPM */"))
+            return FileKind::Xpm;
+        const QByteArray lead = head.trimmed();
+        if ((lead.startsWith('<') && head.contains("<svg"))
+            || (suffix == QLatin1String("svgz") && head.startsWith("\x1f\x8b")))
+            return FileKind::Svg;
+    }
+    if (size <= MaxTextFileSize
+        && (suffix == QLatin1String("desktop") || head.startsWith("[Desktop Entry]")))
+        return FileKind::Desktop;
+    return fi.isExecutable() ? FileKind::Program : FileKind::None;
+}
+
+QImage imageOf(const QString &fileName, int index, bool followNames);
+
+// An Icon value of a desktop entry: a file, or a theme name (a picture extension that
+// some entries give is taken off).
+QImage iconValueImage(const QString &value)
+{
+    if (QDir::isAbsolutePath(value))
+        return imageOf(value, 0, false);
+    QString name = value;
+    for (const char *ext : ThemeExtensions) {
+        if (name.endsWith(QLatin1String(ext)))
+            name.chop(int(qstrlen(ext)));
+    }
+    const QString file = findThemeIcon(name);
+    return file.isEmpty() ? QImage() : imageOf(file, 0, false);
+}
+
+QImage programImage(const QString &program)
+{
+    const QString icon = desktopIconOf(program);
+    if (!icon.isEmpty()) {
+        const QImage img = iconValueImage(icon);
+        if (!img.isNull())
+            return img;
+    }
+    const QString file = findThemeIcon(QFileInfo(program).fileName());
+    return file.isEmpty() ? QImage() : imageOf(file, 0, false);
+}
+
+// followNames: whether a desktop entry or a program name may lead to another file; off
+// for the files these lead to, so no chain of names can go round.
+QImage imageOf(const QString &fileName, int index, bool followNames)
+{
+    if (index < 0)
+        return {};
+    const FileKind kind = kindOf(fileName);
+    switch (kind) {
+    case FileKind::Windows: {
+        const IconFormats::FileSource src(fileName);
+        return IconFormats::iconImage(src, index);
+    }
+    case FileKind::Png:
+    case FileKind::Xpm:
+    case FileKind::Svg:
+        return index == 0 ? loadPicture(fileName, kind) : QImage();
+    case FileKind::Desktop: {
+        if (index != 0 || !followNames)
+            return {};
+        const auto keys = keyFileGroup(readSmallFile(fileName, MaxTextFileSize), QStringLiteral("Desktop Entry"));
+        const QString icon = keys.value(QStringLiteral("Icon"));
+        return icon.isEmpty() ? QImage() : iconValueImage(icon);
+    }
+    case FileKind::Program:
+        return index == 0 && followNames ? programImage(fileName) : QImage();
+    case FileKind::None:
+        break;
+    }
+    return {};
+}
+
+QIcon toIcon(const QImage &img)
+{
+    // A pixmap needs the GUI application.
+    if (img.isNull() || !qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+        return {};
+    return QIcon(QPixmap::fromImage(img));
+}
+
+} // namespace
+
+int iconCount(const QString &fileName)
+{
+    const FileKind kind = kindOf(fileName);
+    if (kind == FileKind::None)
+        return 0;
+    if (kind == FileKind::Windows) {
+        const IconFormats::FileSource src(fileName);
+        return IconFormats::iconCount(src);
+    }
+    return imageOf(fileName, 0, true).isNull() ? 0 : 1;
+}
+
+QImage iconImageFromFile(const QString &fileName, int index)
+{
+    return imageOf(fileName, index, true);
+}
+
+QIcon iconFromFile(const QString &fileName, int index)
+{
+    return toIcon(iconImageFromFile(fileName, index));
+}
+
+QImage programIconImage(int index)
+{
+    static const char *const files[] = {":/icons/skvt.svg", ":/icons/submenu.svg", ":/icons/item.svg"};
+    if (index < 0 || index > 2)
+        return {};
+    static QRecursiveMutex mutex;
+    static QImage cache[3];
+    QMutexLocker lock(&mutex);
+    if (cache[index].isNull())
+        cache[index] = loadPicture(QLatin1String(files[index]), FileKind::Svg);
+    return cache[index];
+}
+
+QIcon programIcon(int index)
+{
+    return toIcon(programIconImage(index));
+}
+
+QString findThemeIcon(const QString &name)
+{
+    if (!validIconName(name))
+        return {};
+    SearchState &s = searchState();
+    QMutexLocker lock(&s.mutex);
+    ensureDirs(s);
+    for (const QString &themeName : themeChain(s)) {
+        const Theme &t = theme(s, themeName);
+        if (!t.valid)
+            continue;
+        const QString file = findInTheme(t, name);
+        if (!file.isEmpty())
+            return file;
+    }
+    // Pictures that stand in an icon folder itself, as in /usr/share/pixmaps.
+    for (const QString &base : std::as_const(s.iconDirs)) {
+        for (const char *ext : ThemeExtensions) {
+            const QString file = base + u'/' + name + QLatin1String(ext);
+            if (QFileInfo(file).isFile())
+                return file;
+        }
+    }
+    return {};
+}
+
+void setIconSearchPaths(const QStringList &themeDirs)
+{
+    SearchState &s = searchState();
+    QMutexLocker lock(&s.mutex);
+    s.themes.clear();
+    s.indexed = false;
+    if (themeDirs.isEmpty()) {
+        s.custom = false;
+        applyDefaults(s);
+        return;
+    }
+    s.custom = true;
+    s.iconDirs = themeDirs;
+    s.applicationDirs.clear();
+}
+
+void setDesktopEntrySearchPaths(const QStringList &applicationDirs)
+{
+    SearchState &s = searchState();
+    QMutexLocker lock(&s.mutex);
+    ensureDirs(s);
+    s.applicationDirs = applicationDirs;
+    s.indexed = false;
+}
