@@ -7,6 +7,7 @@ SKVT_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 SKVT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  libqt6svg6
   libcanberra-dev
   fonts-dejavu-core fonts-liberation
   poppler-utils
