@@ -1,6 +1,5 @@
 #include "platform/dateformat.h"
 
-#include <QLocale>
 #include <cstdlib>
 #include <optional>
 
@@ -75,7 +74,11 @@ bool twelveHourAfter(const QString &format, qsizetype i)
 
 DateTimeLocale DateTimeLocale::fromSystem()
 {
-    const QLocale system = QLocale::system();
+    return fromLocale(QLocale::system());
+}
+
+DateTimeLocale DateTimeLocale::fromLocale(const QLocale &system)
+{
     DateTimeLocale l;
     l.dateSeparator = separatorIn(system.dateFormat(QLocale::ShortFormat), QLatin1Char('/'));
     l.timeSeparator = separatorIn(system.timeFormat(QLocale::ShortFormat), QLatin1Char(':'));

@@ -17,6 +17,7 @@
 
 #include <QChar>
 #include <QDateTime>
+#include <QLocale>
 #include <QString>
 #include <array>
 
@@ -29,7 +30,10 @@ struct DateTimeLocale {
         QStringLiteral("Thu"), QStringLiteral("Fri"), QStringLiteral("Sat"),
         QStringLiteral("Sun")};
 
-    // The desktop's locale; "/" and ":" where the locale's formats show no separator.
+    // The separators of a locale's short formats and its short day names; "/" and ":"
+    // where the formats show no separator.
+    static DateTimeLocale fromLocale(const QLocale &locale);
+    // The desktop's locale.
     static DateTimeLocale fromSystem();
 };
 
