@@ -2,10 +2,31 @@
 
 #include "platform/inifile.h"
 #include "shell/globals.h"
-#include "shell/utils.h"
 
 const QString MessagesSection = QStringLiteral("Messages");
 const QString ExecutesSection = QStringLiteral("Executes");
+
+namespace {
+
+// Equal when only the letters A-Z differ in case.
+bool sameIgnoringAsciiCase(const QString &a, const QString &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        char16_t x = a.at(i).unicode();
+        char16_t y = b.at(i).unicode();
+        if (x >= 'A' && x <= 'Z')
+            x += 'a' - 'A';
+        if (y >= 'A' && y <= 'Z')
+            y += 'a' - 'A';
+        if (x != y)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
 
 QStringList ReadAlarmHistory(const QString &section)
 {
@@ -25,7 +46,7 @@ QStringList AddToAlarmHistory(QStringList history, const QString &text,
                               const QString &defaultText, HistoryCase compare)
 {
     const auto same = [compare](const QString &a, const QString &b) {
-        return compare == HistoryCase::Exact ? a == b : LowerCaseAscii(a) == LowerCaseAscii(b);
+        return compare == HistoryCase::Exact ? a == b : sameIgnoringAsciiCase(a, b);
     };
     bool add;
     if (history.isEmpty())
