@@ -1,1 +1,1614 @@
 #include "platform/textedit/textbuffer.h"
+#include "platform/textedit/textbuffer_p.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+
+using namespace textbuffer_detail;
+
+namespace {
+
+const QString ParagraphTooLong = QStringLiteral("Current operation will exceed the maximum paragraph size");
+const QString OutOfMemory = QStringLiteral("insufficient memory for requested operation");
+
+constexpr size_t UndoFloorBytes = size_t(64) << 20;
+
+inline bool isBlank(char16_t c) { return c == u' ' || c == u'\t'; }
+
+inline quint32 saturate(qint64 v)
+{
+    return v > qint64(std::numeric_limits<quint32>::max()) ? std::numeric_limits<quint32>::max()
+                                                           : quint32(v);
+}
+
+inline int tabAdvance(qint64 col) { return TextBuffer::TabWidth - int(col % TextBuffer::TabWidth); }
+
+// CR LF and lone CR become LF.
+QString normalizeBreaks(const QString &s)
+{
+    if (!s.contains(u'\r'))
+        return s;
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
+        if (c == u'\r') {
+            out += u'\n';
+            if (i + 1 < s.size() && s.at(i + 1) == u'\n')
+                ++i;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+// Simple upper-case mapping of one unit, as both texts are compared without match case.
+inline char16_t upperUnit(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? char16_t(c - 0x20) : c;
+    const char32_t u = QChar::toUpper(char32_t(c));
+    return u <= 0xFFFF ? char16_t(u) : c;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+// Gap buffer
+
+namespace textbuffer_detail {
+
+GapBuffer::~GapBuffer() { std::free(m_buf); }
+
+void GapBuffer::adopt(char16_t *buf, qint64 len, qint64 cap)
+{
+    std::free(m_buf);
+    m_buf = buf;
+    m_cap = cap;
+    m_gapStart = len;
+    m_gapEnd = cap;
+}
+
+void GapBuffer::swap(GapBuffer &o)
+{
+    std::swap(m_buf, o.m_buf);
+    std::swap(m_cap, o.m_cap);
+    std::swap(m_gapStart, o.m_gapStart);
+    std::swap(m_gapEnd, o.m_gapEnd);
+}
+
+void GapBuffer::clear()
+{
+    std::free(m_buf);
+    m_buf = nullptr;
+    m_cap = m_gapStart = m_gapEnd = 0;
+}
+
+void GapBuffer::moveGap(qint64 pos) const
+{
+    if (pos < m_gapStart) {
+        const qint64 k = m_gapStart - pos;
+        std::memmove(m_buf + m_gapEnd - k, m_buf + pos, size_t(k) * 2);
+        m_gapStart = pos;
+        m_gapEnd -= k;
+    } else if (pos > m_gapStart) {
+        const qint64 k = pos - m_gapStart;
+        std::memmove(m_buf + m_gapStart, m_buf + m_gapEnd, size_t(k) * 2);
+        m_gapStart += k;
+        m_gapEnd += k;
+    }
+}
+
+void GapBuffer::reserveGap(qint64 n)
+{
+    const qint64 gap = m_gapEnd - m_gapStart;
+    if (gap >= n)
+        return;
+    const qint64 grow = std::max(n - gap, std::clamp<qint64>(m_cap / 16, 4096, qint64(4) << 20));
+    const qint64 newCap = m_cap + grow;
+    auto *nb = static_cast<char16_t *>(std::realloc(m_buf, size_t(newCap) * 2));
+    if (!nb)
+        throw std::bad_alloc();
+    m_buf = nb;
+    const qint64 tail = m_cap - m_gapEnd;
+    std::memmove(m_buf + newCap - tail, m_buf + m_gapEnd, size_t(tail) * 2);
+    m_gapEnd = newCap - tail;
+    m_cap = newCap;
+}
+
+void GapBuffer::replace(qint64 from, qint64 to, QStringView s)
+{
+    reserveGap(s.size() - (to - from));
+    if (m_gapStart <= from) {
+        moveGap(from);
+        m_gapEnd += to - from;
+    } else {
+        moveGap(to);
+        m_gapStart = from;
+    }
+    if (!s.isEmpty())
+        std::memcpy(m_buf + m_gapStart, s.utf16(), size_t(s.size()) * 2);
+    m_gapStart += s.size();
+}
+
+void GapBuffer::copyOut(qint64 from, qint64 to, char16_t *dst) const
+{
+    if (from < m_gapStart) {
+        const qint64 e = std::min(to, m_gapStart);
+        std::memcpy(dst, m_buf + from, size_t(e - from) * 2);
+        dst += e - from;
+        from = e;
+    }
+    if (from < to)
+        std::memcpy(dst, m_buf + m_gapEnd + (from - m_gapStart), size_t(to - from) * 2);
+}
+
+QStringView GapBuffer::view(qint64 from, qint64 to, QString &scratch) const
+{
+    if (to <= m_gapStart)
+        return QStringView(m_buf + from, to - from);
+    if (from >= m_gapStart)
+        return QStringView(m_buf + m_gapEnd + (from - m_gapStart), to - from);
+    scratch.resize(to - from);
+    copyOut(from, to, reinterpret_cast<char16_t *>(scratch.data()));
+    return QStringView(scratch);
+}
+
+const char16_t *GapBuffer::contiguous(qint64 from, qint64 to) const
+{
+    if (to <= m_gapStart)
+        return m_buf + from;
+    if (from >= m_gapStart)
+        return m_buf + m_gapEnd + (from - m_gapStart);
+    if (to - m_gapStart <= m_gapStart - from) {
+        moveGap(to);
+        return m_buf + from;
+    }
+    moveGap(from);
+    return m_buf + m_gapEnd;
+}
+
+// ---------------------------------------------------------------------------------------
+// Paragraph blocks and their index
+
+void Block::recompute()
+{
+    Sums s;
+    quint32 w = 0;
+    for (const Para &p : paras) {
+        s.units += qint64(p.len) + 1;
+        s.lines += p.lines;
+        w = std::max(w, p.width);
+    }
+    s.paras = qint64(paras.size());
+    sums = s;
+    maxWidth = w;
+}
+
+void BlockIndex::build(const std::vector<Block> &blocks)
+{
+    m_n = blocks.size();
+    m_t.assign(m_n + 1, Sums());
+    for (size_t i = 0; i < m_n; ++i)
+        m_t[i + 1] = blocks[i].sums;
+    for (size_t i = 1; i <= m_n; ++i) {
+        const size_t j = i + (i & (~i + 1));
+        if (j <= m_n)
+            m_t[j] += m_t[i];
+    }
+    m_top = 1;
+    while (m_top * 2 <= m_n)
+        m_top *= 2;
+}
+
+void BlockIndex::add(size_t block, const Sums &delta)
+{
+    for (size_t i = block + 1; i <= m_n; i += i & (~i + 1))
+        m_t[i] += delta;
+}
+
+Sums BlockIndex::prefix(size_t block) const
+{
+    Sums s;
+    for (size_t i = block; i > 0; i -= i & (~i + 1))
+        s += m_t[i];
+    return s;
+}
+
+size_t BlockIndex::find(qint64 Sums::*m, qint64 &target, const std::vector<Block> &blocks) const
+{
+    size_t pos = 0;
+    for (size_t step = m_top; step; step >>= 1) {
+        if (pos + step <= m_n && m_t[pos + step].*m <= target) {
+            pos += step;
+            target -= m_t[pos].*m;
+        }
+    }
+    if (pos >= m_n) {
+        pos = m_n - 1;
+        target += blocks[pos].sums.*m;
+    }
+    return pos;
+}
+
+// ---------------------------------------------------------------------------------------
+// Wrapping
+
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts)
+{
+    const qsizetype n = t.size();
+    const char16_t *p = t.utf16();
+    if (starts) {
+        starts->clear();
+        starts->push_back(0);
+    }
+    if (!wrap || n <= column) {
+        const bool tab = std::find(p, p + n, u'\t') != p + n;
+        if (!tab)
+            return {1, saturate(n)};
+        if (!wrap)
+            return {1, saturate(TextBuffer::displayWidth(t))};
+    }
+    quint32 lines = 0;
+    qint64 width = 0;
+    qsizetype s = 0;
+    for (;;) {
+        ++lines;
+        qint64 col = 0;
+        qsizetype i = s;
+        qsizetype lastBlank = -1;
+        qint64 colAfterBlank = 0;
+        bool overflow = false;
+        while (i < n) {
+            const char16_t c = p[i];
+            const int w = c == u'\t' ? tabAdvance(col) : 1;
+            if (col + w > column) {
+                overflow = true;
+                break;
+            }
+            col += w;
+            if (isBlank(c)) {
+                lastBlank = i;
+                colAfterBlank = col;
+            }
+            ++i;
+        }
+        if (!overflow) {
+            width = std::max(width, col);
+            break;
+        }
+        qsizetype end;
+        qint64 lineWidth;
+        const char16_t c = p[i];
+        if (isBlank(c)) {
+            // The blank that does not fit stays at the end of this line.
+            end = i + 1;
+            lineWidth = col + (c == u'\t' ? tabAdvance(col) : 1);
+        } else if (lastBlank >= 0) {
+            end = lastBlank + 1;
+            lineWidth = colAfterBlank;
+        } else if (i > s) {
+            // A word longer than the column; never split a surrogate pair.
+            end = i;
+            lineWidth = col;
+            if (end - s > 1 && QChar::isHighSurrogate(p[end - 1]) && QChar::isLowSurrogate(p[end])) {
+                --end;
+                --lineWidth;
+            }
+        } else {
+            end = s + 1;
+            lineWidth = c == u'\t' ? tabAdvance(0) : 1;
+        }
+        width = std::max(width, lineWidth);
+        if (end >= n)
+            break;
+        if (starts)
+            starts->push_back(quint32(end));
+        s = end;
+    }
+    return {lines, saturate(width)};
+}
+
+} // namespace textbuffer_detail
+
+// ---------------------------------------------------------------------------------------
+// Change notification: one per public call, sent when the call is done.
+
+namespace {
+
+class Notifier {
+public:
+    explicit Notifier(TextBuffer::Impl *d)
+        : m_d(d), m_caret(d->caret), m_anchor(d->anchor), m_modified(d->currentId != d->cleanId),
+          m_canUndo(!d->undoStack.empty()), m_canRedo(!d->redoStack.empty())
+    {
+    }
+    ~Notifier();
+    void lines(const TextBuffer::Impl::LineChange &c)
+    {
+        if (m_changes++ == 0)
+            m_lc = c;
+    }
+    void reset() { m_reset = true; }
+
+private:
+    TextBuffer::Impl *m_d;
+    qint64 m_caret, m_anchor;
+    bool m_modified, m_canUndo, m_canRedo;
+    int m_changes = 0;
+    bool m_reset = false;
+    TextBuffer::Impl::LineChange m_lc;
+};
+
+} // namespace
+
+Notifier::~Notifier()
+{
+    TextBuffer *q = m_d->q;
+    const bool modified = m_d->currentId != m_d->cleanId;
+    const bool edited = m_reset || m_changes > 0;
+    if (m_reset || m_changes > 1)
+        emit q->layoutReset();
+    else if (m_changes == 1)
+        emit q->linesChanged(m_lc.first, m_lc.removed, m_lc.inserted);
+    if (edited || m_caret != m_d->caret || m_anchor != m_d->anchor)
+        emit q->caretMoved();
+    if (modified != m_modified)
+        emit q->modifiedChanged(modified);
+    if (edited || m_canUndo != !m_d->undoStack.empty() || m_canRedo != !m_d->redoStack.empty())
+        emit q->undoStateChanged();
+}
+
+// ---------------------------------------------------------------------------------------
+// Structure
+
+TextBuffer::Impl::Impl(TextBuffer *owner) : q(owner)
+{
+    std::fill(std::begin(markers), std::end(markers), -1);
+    resetToEmpty();
+}
+
+void TextBuffer::Impl::resetToEmpty()
+{
+    text.clear();
+    blocks.clear();
+    blocks.emplace_back();
+    blocks.back().paras.push_back(Para{0, 1, 0});
+    blocks.back().recompute();
+    rebuildIndex();
+    caret = anchor = 0;
+    std::fill(std::begin(markers), std::end(markers), -1);
+    utf8Bytes = 0;
+    wideUnits = 0;
+}
+
+void TextBuffer::Impl::rebuildIndex()
+{
+    index.build(blocks);
+    cachePara = -1;
+    cachedMaxWidth = -1;
+}
+
+TextBuffer::Impl::Loc TextBuffer::Impl::locate(qint64 Sums::*m, qint64 value) const
+{
+    qint64 target = std::max<qint64>(0, value);
+    const size_t b = index.find(m, target, blocks);
+    const Sums pre = index.prefix(b);
+    Loc l;
+    l.block = b;
+    l.para = pre.paras;
+    l.start = pre.units;
+    l.firstLine = pre.lines;
+    const std::vector<Para> &ps = blocks[b].paras;
+    size_t i = 0;
+    const size_t last = ps.size() - 1;
+    if (m == &Sums::units) {
+        for (; i < last; ++i) {
+            const qint64 v = qint64(ps[i].len) + 1;
+            if (target < v)
+                break;
+            target -= v;
+            l.start += v;
+            l.firstLine += ps[i].lines;
+        }
+    } else if (m == &Sums::lines) {
+        for (; i < last; ++i) {
+            const qint64 v = ps[i].lines;
+            if (target < v)
+                break;
+            target -= v;
+            l.start += qint64(ps[i].len) + 1;
+            l.firstLine += v;
+        }
+    } else {
+        for (; i < last && target > 0; ++i) {
+            --target;
+            l.start += qint64(ps[i].len) + 1;
+            l.firstLine += ps[i].lines;
+        }
+    }
+    l.index = i;
+    l.para += qint64(i);
+    l.rem = target;
+    return l;
+}
+
+TextBuffer::Impl::Loc TextBuffer::Impl::locPara(qint64 p) const
+{
+    return locate(&Sums::paras, std::clamp<qint64>(p, 0, paraCount() - 1));
+}
+
+TextBuffer::Impl::Loc TextBuffer::Impl::locOffset(qint64 off) const
+{
+    Loc l = locate(&Sums::units, std::clamp<qint64>(off, 0, length()));
+    l.rem = std::min<qint64>(l.rem, para(l).len);
+    return l;
+}
+
+TextBuffer::Impl::Loc TextBuffer::Impl::locLine(qint64 line) const
+{
+    Loc l = locate(&Sums::lines, std::clamp<qint64>(line, 0, lineTotal() - 1));
+    l.rem = std::min<qint64>(l.rem, qint64(para(l).lines) - 1);
+    return l;
+}
+
+const std::vector<quint32> &TextBuffer::Impl::lineStarts(const Loc &l) const
+{
+    if (cachePara != l.para) {
+        QString scratch;
+        const QStringView v = text.view(l.start, l.start + para(l).len, scratch);
+        wrapParagraph(v, wrap, column, &cacheStarts);
+        cachePara = l.para;
+    }
+    return cacheStarts;
+}
+
+void TextBuffer::Impl::replaceParas(qint64 p1, qint64 p2, std::vector<Para> &&np)
+{
+    const Loc l1 = locPara(p1);
+    const Loc l2 = p2 == p1 ? l1 : locPara(p2);
+    if (l1.block == l2.block) {
+        Block &b = blocks[l1.block];
+        const size_t removed = l2.index - l1.index + 1;
+        const size_t newSize = b.paras.size() - removed + np.size();
+        if (newSize >= 1 && newSize <= BlockMax) {
+            const Sums before = b.sums;
+            if (removed == 1 && np.size() == 1) {
+                b.paras[l1.index] = np.front();
+            } else {
+                b.paras.erase(b.paras.begin() + qsizetype(l1.index),
+                              b.paras.begin() + qsizetype(l2.index) + 1);
+                b.paras.insert(b.paras.begin() + qsizetype(l1.index), np.begin(), np.end());
+            }
+            b.recompute();
+            Sums delta = b.sums;
+            delta -= before;
+            index.add(l1.block, delta);
+            cachePara = -1;
+            cachedMaxWidth = -1;
+            return;
+        }
+    }
+    std::vector<Para> merged;
+    size_t endBlock = l2.block + 1;
+    const std::vector<Para> &first = blocks[l1.block].paras;
+    const std::vector<Para> &last = blocks[l2.block].paras;
+    merged.reserve(l1.index + np.size() + (last.size() - l2.index - 1) + BlockMax);
+    merged.insert(merged.end(), first.begin(), first.begin() + qsizetype(l1.index));
+    merged.insert(merged.end(), np.begin(), np.end());
+    merged.insert(merged.end(), last.begin() + qsizetype(l2.index) + 1, last.end());
+    if (merged.size() < BlockMin && endBlock < blocks.size()) {
+        const std::vector<Para> &next = blocks[endBlock].paras;
+        merged.insert(merged.end(), next.begin(), next.end());
+        ++endBlock;
+    }
+    std::vector<Block> fresh;
+    const size_t count = std::max<size_t>(1, (merged.size() + BlockTarget - 1) / BlockTarget);
+    fresh.resize(count);
+    size_t pos = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const size_t take = (merged.size() - pos) / (count - k);
+        fresh[k].paras.assign(merged.begin() + qsizetype(pos), merged.begin() + qsizetype(pos + take));
+        fresh[k].recompute();
+        pos += take;
+    }
+    blocks.erase(blocks.begin() + qsizetype(l1.block), blocks.begin() + qsizetype(endBlock));
+    blocks.insert(blocks.begin() + qsizetype(l1.block), std::make_move_iterator(fresh.begin()),
+                  std::make_move_iterator(fresh.end()));
+    rebuildIndex();
+}
+
+void TextBuffer::Impl::rewrapAll()
+{
+    qint64 off = 0;
+    QString scratch;
+    for (Block &b : blocks) {
+        for (Para &p : b.paras) {
+            const WrapResult w = wrapParagraph(text.view(off, off + p.len, scratch), wrap, column, nullptr);
+            p.lines = w.lines;
+            p.width = w.width;
+            off += qint64(p.len) + 1;
+        }
+        b.recompute();
+    }
+    rebuildIndex();
+}
+
+// ---------------------------------------------------------------------------------------
+// Editing
+
+QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, LineChange *lc)
+{
+    const Loc l1 = locOffset(from);
+    const Loc l2 = to == from ? l1 : locOffset(to);
+    const qint64 prefixLen = from - l1.start;
+    const qint64 suffixLen = l2.start + para(l2).len - to;
+
+    std::vector<qsizetype> breaks;
+    for (qsizetype i = 0; i < ins.size(); ++i)
+        if (ins[i] == u'\n')
+            breaks.push_back(i);
+    const qint64 maxLen = std::numeric_limits<quint32>::max();
+    const qint64 firstLen = prefixLen + (breaks.empty() ? ins.size() + suffixLen : breaks.front());
+    const qint64 lastLen = breaks.empty() ? firstLen : (ins.size() - breaks.back() - 1) + suffixLen;
+    if (firstLen > maxLen || lastLen > maxLen || ins.size() > maxLen)
+        throw TextEditError(ParagraphTooLong);
+
+    const qint64 oldLines = l2.firstLine + para(l2).lines - l1.firstLine;
+    QString removed = range(from, to);
+    std::vector<Para> np;
+    np.reserve(breaks.size() + 1);
+    text.replace(from, to, ins);
+
+    for (QChar c : removed) {
+        utf8Bytes -= utf8Units(c.unicode());
+        wideUnits -= c.unicode() > 0xFF;
+    }
+    for (QChar c : ins) {
+        utf8Bytes += utf8Units(c.unicode());
+        wideUnits += c.unicode() > 0xFF;
+    }
+
+    qint64 start = l1.start;
+    qint64 newLines = 0;
+    QString scratch;
+    for (size_t k = 0; k <= breaks.size(); ++k) {
+        qint64 len;
+        if (breaks.empty())
+            len = firstLen;
+        else if (k == 0)
+            len = firstLen;
+        else if (k == breaks.size())
+            len = lastLen;
+        else
+            len = breaks[k] - breaks[k - 1] - 1;
+        const WrapResult w = wrapParagraph(text.view(start, start + len, scratch), wrap, column, nullptr);
+        np.push_back(Para{quint32(len), w.lines, w.width});
+        newLines += w.lines;
+        start += len + 1;
+    }
+    replaceParas(l1.para, l2.para, std::move(np));
+    cachePara = -1;
+    cachedMaxWidth = -1;
+
+    const qint64 delta = ins.size() - (to - from);
+    auto follow = [&](qint64 &p) {
+        if (p >= to)
+            p += delta;
+        else if (p > from)
+            p = from;
+    };
+    follow(caret);
+    follow(anchor);
+    for (qint64 &m : markers)
+        if (m >= 0)
+            follow(m);
+    if (lc) {
+        lc->first = l1.firstLine;
+        lc->removed = oldLines;
+        lc->inserted = newLines;
+    }
+    return removed;
+}
+
+size_t TextBuffer::Impl::undoLimit() const
+{
+    return std::max<size_t>(size_t(std::max(undoBufferSize, 0)), UndoFloorBytes);
+}
+
+void TextBuffer::Impl::enforceUndoLimit()
+{
+    const size_t limit = undoLimit();
+    while (undoBytes > limit && undoStack.size() > 1) {
+        undoBytes -= undoStack.front().bytes();
+        undoStack.pop_front();
+    }
+    while (undoBytes > limit && !redoStack.empty()) {
+        undoBytes -= redoStack.front().bytes();
+        redoStack.pop_front();
+    }
+    if (undoBytes > limit) {
+        undoStack.clear();
+        redoStack.clear();
+        undoBytes = 0;
+    }
+}
+
+void TextBuffer::Impl::pushStep(UndoStep &&step)
+{
+    for (const UndoStep &s : redoStack)
+        undoBytes -= s.bytes();
+    redoStack.clear();
+    undoBytes += step.bytes();
+    currentId = step.idAfter;
+    undoStack.push_back(std::move(step));
+    enforceUndoLimit();
+}
+
+void TextBuffer::Impl::record(qint64 pos, const QString &removed, QStringView inserted, EditKind kind,
+                              qint64 caretBefore, qint64 anchorBefore)
+{
+    const UndoEditRec e{pos, removed.size(), inserted.size()};
+    if (compoundActive) {
+        compound.edits.push_back(e);
+        compound.removed += removed;
+        compound.inserted += inserted;
+        return;
+    }
+    const bool typing = kind == EditKind::Typing;
+    const bool hasBreak = inserted.contains(u'\n');
+    if (typing && !hasBreak && !mergeBroken && redoStack.empty() && !undoStack.empty()) {
+        UndoStep &last = undoStack.back();
+        if (last.typing && !last.closed && last.idAfter != cleanId && last.edits.size() == 1) {
+            UndoEditRec &le = last.edits.front();
+            const size_t before = last.bytes();
+            bool merged = true;
+            if (e.insertedLen > 0 && le.insertedLen > 0 && e.pos == le.pos + le.insertedLen) {
+                le.removedLen += e.removedLen;
+                le.insertedLen += e.insertedLen;
+                last.removed += removed;
+                last.inserted += inserted;
+            } else if (e.insertedLen == 0 && le.insertedLen == 0 && e.pos + e.removedLen == le.pos) {
+                le.pos = e.pos;
+                le.removedLen += e.removedLen;
+                last.removed.prepend(removed);
+            } else if (e.insertedLen == 0 && le.insertedLen == 0 && e.pos == le.pos) {
+                le.removedLen += e.removedLen;
+                last.removed += removed;
+            } else {
+                merged = false;
+            }
+            if (merged) {
+                undoBytes += last.bytes() - before;
+                last.caretAfter = caret;
+                last.anchorAfter = anchor;
+                last.idAfter = nextId++;
+                currentId = last.idAfter;
+                enforceUndoLimit();
+                return;
+            }
+        }
+    }
+    UndoStep step;
+    step.edits.push_back(e);
+    step.removed = removed;
+    step.inserted = inserted.toString();
+    step.caretBefore = caretBefore;
+    step.anchorBefore = anchorBefore;
+    step.caretAfter = caret;
+    step.anchorAfter = anchor;
+    step.idBefore = currentId;
+    step.idAfter = nextId++;
+    step.typing = typing;
+    step.closed = hasBreak;
+    pushStep(std::move(step));
+    mergeBroken = !typing || hasBreak;
+}
+
+void TextBuffer::Impl::beginCompound()
+{
+    compound = UndoStep();
+    compound.caretBefore = caret;
+    compound.anchorBefore = anchor;
+    compound.idBefore = currentId;
+    compoundActive = true;
+}
+
+void TextBuffer::Impl::endCompound()
+{
+    compoundActive = false;
+    mergeBroken = true;
+    if (compound.edits.empty())
+        return;
+    compound.caretAfter = caret;
+    compound.anchorAfter = anchor;
+    compound.idAfter = nextId++;
+    compound.closed = true;
+    pushStep(std::move(compound));
+    compound = UndoStep();
+}
+
+void TextBuffer::Impl::edit(qint64 from, qint64 to, const QString &ins, EditKind kind, LineChange *lc)
+{
+    from = std::clamp<qint64>(from, 0, length());
+    to = std::clamp<qint64>(to, 0, length());
+    if (from > to)
+        std::swap(from, to);
+    if (from == to && ins.isEmpty())
+        return;
+    const qint64 caretBefore = caret;
+    const qint64 anchorBefore = anchor;
+    const QString removed = rawReplace(from, to, ins, lc);
+    record(from, removed, ins, kind, caretBefore, anchorBefore);
+}
+
+void TextBuffer::Impl::applyStep(const UndoStep &step, bool undo)
+{
+    const qsizetype n = qsizetype(step.edits.size());
+    if (undo) {
+        qsizetype rOff = step.removed.size();
+        for (qsizetype k = n - 1; k >= 0; --k) {
+            const UndoEditRec &e = step.edits[size_t(k)];
+            rOff -= e.removedLen;
+            rawReplace(e.pos, e.pos + e.insertedLen, QStringView(step.removed).mid(rOff, e.removedLen),
+                       nullptr);
+        }
+    } else {
+        qsizetype iOff = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            const UndoEditRec &e = step.edits[size_t(k)];
+            rawReplace(e.pos, e.pos + e.removedLen, QStringView(step.inserted).mid(iOff, e.insertedLen),
+                       nullptr);
+            iOff += e.insertedLen;
+        }
+    }
+}
+
+qint64 TextBuffer::Impl::textSize() const
+{
+    const qint64 breaks = paraCount() - 1;
+    const qint64 base = (encoding == Encoding::Latin1 && wideUnits == 0) ? length() : utf8Bytes;
+    return base + (lineBreak == LineBreak::CrLf ? breaks : 0);
+}
+
+bool TextBuffer::Impl::wholeWordAt(qint64 start, qint64 end) const
+{
+    if (start > 0 && TextBuffer::isWordChar(QChar(text.at(start - 1))))
+        return false;
+    if (end < length() && TextBuffer::isWordChar(QChar(text.at(end))))
+        return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// Search
+
+struct TextBuffer::Impl::Matcher {
+    std::vector<char16_t> needle; // upper-cased unless matchCase
+    bool matchCase = false;
+    bool wholeWords = false;
+    const std::array<quint8, 65536> *first = nullptr; // units that may start a match
+
+    Matcher(const QString &what, int options)
+    {
+        matchCase = options & soMatchCase;
+        wholeWords = options & soWholeWords;
+        const QString w = normalizeBreaks(what);
+        needle.reserve(size_t(w.size()));
+        for (QChar c : w)
+            needle.push_back(matchCase ? c.unicode() : upperUnit(c.unicode()));
+        if (!needle.empty() && !matchCase)
+            first = &firstTable(needle.front());
+    }
+
+    // Units whose upper case is key; kept for the last key asked for.
+    static const std::array<quint8, 65536> &firstTable(char16_t key)
+    {
+        static std::array<quint8, 65536> table;
+        static int built = -1;
+        if (built != key) {
+            for (int c = 0; c < 65536; ++c)
+                table[size_t(c)] = upperUnit(char16_t(c)) == key;
+            built = key;
+        }
+        return table;
+    }
+
+    bool restMatches(const char16_t *p) const
+    {
+        const size_t n = needle.size();
+        if (matchCase) {
+            for (size_t k = 1; k < n; ++k)
+                if (p[k] != needle[k])
+                    return false;
+        } else {
+            for (size_t k = 1; k < n; ++k)
+                if (upperUnit(p[k]) != needle[k])
+                    return false;
+        }
+        return true;
+    }
+};
+
+TextBuffer::Match TextBuffer::Impl::findRange(const Matcher &m, int options, qint64 from, qint64 to) const
+{
+    const qint64 len = qint64(m.needle.size());
+    from = std::clamp<qint64>(from, 0, length());
+    to = std::clamp<qint64>(to, from, length());
+    if (len == 0 || to - from < len)
+        return {};
+    const char16_t *p = text.contiguous(from, to);
+    const qint64 last = to - from - len;
+    const char16_t n0 = m.needle.front();
+    auto accept = [&](qint64 i) {
+        return m.restMatches(p + i) && (!m.wholeWords || wholeWordAt(from + i, from + i + len));
+    };
+    if (!(options & soBackward)) {
+        if (m.matchCase) {
+            for (qint64 i = 0; i <= last; ++i)
+                if (p[i] == n0 && accept(i))
+                    return {from + i, from + i + len};
+        } else {
+            const quint8 *t = m.first->data();
+            for (qint64 i = 0; i <= last; ++i)
+                if (t[p[i]] && accept(i))
+                    return {from + i, from + i + len};
+        }
+    } else {
+        if (m.matchCase) {
+            for (qint64 i = last; i >= 0; --i)
+                if (p[i] == n0 && accept(i))
+                    return {from + i, from + i + len};
+        } else {
+            const quint8 *t = m.first->data();
+            for (qint64 i = last; i >= 0; --i)
+                if (t[p[i]] && accept(i))
+                    return {from + i, from + i + len};
+        }
+    }
+    return {};
+}
+
+bool TextBuffer::Impl::matchAt(const Matcher &m, qint64 start, qint64 end) const
+{
+    const qint64 len = qint64(m.needle.size());
+    if (len == 0 || start < 0 || end > length() || end - start != len)
+        return false;
+    const char16_t *p = text.contiguous(start, end);
+    const char16_t c = m.matchCase ? p[0] : upperUnit(p[0]);
+    return c == m.needle.front() && m.restMatches(p) && (!m.wholeWords || wholeWordAt(start, end));
+}
+
+// ---------------------------------------------------------------------------------------
+// TextBuffer
+
+TextBuffer::TextBuffer(QObject *parent) : QObject(parent), d(std::make_unique<Impl>(this)) {}
+
+TextBuffer::~TextBuffer() = default;
+
+QString TextBuffer::text() const { return textRange(0, length()); }
+
+void TextBuffer::setText(const QString &t)
+{
+    Notifier n(d.get());
+    const QString norm = normalizeBreaks(t);
+    Impl fresh(this);
+    fresh.wrap = d->wrap;
+    fresh.column = d->column;
+    try {
+        fresh.rawReplace(0, 0, norm, nullptr);
+    } catch (...) {
+        d->lastError = OutOfMemory;
+        return;
+    }
+    d->text.swap(fresh.text);
+    d->blocks.swap(fresh.blocks);
+    d->rebuildIndex();
+    d->utf8Bytes = fresh.utf8Bytes;
+    d->wideUnits = fresh.wideUnits;
+    d->caret = d->anchor = 0;
+    std::fill(std::begin(d->markers), std::end(d->markers), -1);
+    clearUndo();
+    d->currentId = d->nextId++;
+    d->cleanId = d->currentId;
+    n.reset();
+}
+
+qint64 TextBuffer::length() const { return d->length(); }
+
+QChar TextBuffer::charAt(qint64 offset) const
+{
+    if (offset < 0 || offset >= length())
+        return QChar(u'\0');
+    return QChar(d->text.at(offset));
+}
+
+QString TextBuffer::Impl::range(qint64 from, qint64 to) const
+{
+    from = std::clamp<qint64>(from, 0, length());
+    to = std::clamp<qint64>(to, 0, length());
+    if (from >= to)
+        return QString();
+    QString s(to - from, Qt::Uninitialized);
+    text.copyOut(from, to, reinterpret_cast<char16_t *>(s.data()));
+    return s;
+}
+
+QString TextBuffer::textRange(qint64 from, qint64 to) const { return d->range(from, to); }
+
+qint64 TextBuffer::paragraphCount() const { return d->paraCount(); }
+qint64 TextBuffer::paragraphAt(qint64 offset) const { return d->locOffset(offset).para; }
+qint64 TextBuffer::paragraphStart(qint64 paragraph) const { return d->locPara(paragraph).start; }
+
+qint64 TextBuffer::paragraphLength(qint64 paragraph) const
+{
+    const Impl::Loc l = d->locPara(paragraph);
+    return d->para(l).len;
+}
+
+QString TextBuffer::paragraphText(qint64 paragraph) const
+{
+    const Impl::Loc l = d->locPara(paragraph);
+    return textRange(l.start, l.start + d->para(l).len);
+}
+
+void TextBuffer::setWordWrap(bool on)
+{
+    if (d->wrap == on)
+        return;
+    Notifier n(d.get());
+    d->wrap = on;
+    d->rewrapAll();
+    n.reset();
+}
+
+bool TextBuffer::wordWrap() const { return d->wrap; }
+
+void TextBuffer::setWrapColumn(int column)
+{
+    if (column < 1 || column == d->column)
+        return;
+    Notifier n(d.get());
+    d->column = column;
+    if (d->wrap) {
+        d->rewrapAll();
+        n.reset();
+    }
+}
+
+int TextBuffer::wrapColumn() const { return d->column; }
+
+qint64 TextBuffer::lineCount() const { return d->lineTotal(); }
+
+qint64 TextBuffer::lineAt(qint64 offset) const
+{
+    const Impl::Loc l = d->locOffset(offset);
+    if (d->para(l).lines == 1)
+        return l.firstLine;
+    const std::vector<quint32> &starts = d->lineStarts(l);
+    const auto it = std::upper_bound(starts.begin(), starts.end(), quint32(l.rem));
+    return l.firstLine + qint64(it - starts.begin()) - 1;
+}
+
+qint64 TextBuffer::lineStart(qint64 line) const
+{
+    const Impl::Loc l = d->locLine(line);
+    if (l.rem == 0)
+        return l.start;
+    return l.start + d->lineStarts(l)[size_t(l.rem)];
+}
+
+qint64 TextBuffer::lineEnd(qint64 line) const
+{
+    const Impl::Loc l = d->locLine(line);
+    const Para &p = d->para(l);
+    if (l.rem + 1 >= qint64(p.lines))
+        return l.start + p.len;
+    return l.start + d->lineStarts(l)[size_t(l.rem) + 1];
+}
+
+qint64 TextBuffer::firstLineOfParagraph(qint64 paragraph) const { return d->locPara(paragraph).firstLine; }
+qint64 TextBuffer::paragraphOfLine(qint64 line) const { return d->locLine(line).para; }
+
+QString TextBuffer::lineRawText(qint64 line) const { return textRange(lineStart(line), lineEnd(line)); }
+QString TextBuffer::lineDisplayText(qint64 line) const { return expandTabs(lineRawText(line)); }
+int TextBuffer::lineDisplayWidth(qint64 line) const
+{
+    return int(std::min<qint64>(displayWidth(lineRawText(line)), std::numeric_limits<int>::max()));
+}
+
+qint64 TextBuffer::maxLineWidth() const
+{
+    if (d->cachedMaxWidth < 0) {
+        quint32 w = 0;
+        for (const Block &b : d->blocks)
+            w = std::max(w, b.maxWidth);
+        d->cachedMaxWidth = w;
+    }
+    return d->cachedMaxWidth;
+}
+
+int TextBuffer::columnOf(qint64 offset) const
+{
+    offset = std::clamp<qint64>(offset, 0, length());
+    const qint64 start = lineStart(lineAt(offset));
+    qint64 col = 0;
+    for (qint64 i = start; i < offset; ++i)
+        col += d->text.at(i) == u'\t' ? tabAdvance(col) : 1;
+    return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
+}
+
+qint64 TextBuffer::offsetAt(qint64 line, int column) const
+{
+    line = std::clamp<qint64>(line, 0, lineCount() - 1);
+    const qint64 start = lineStart(line);
+    const qint64 end = lineEnd(line);
+    qint64 col = 0;
+    for (qint64 i = start; i < end; ++i) {
+        const int w = d->text.at(i) == u'\t' ? tabAdvance(col) : 1;
+        if (column < col + w)
+            return i;
+        col += w;
+    }
+    // Past the end: the end of the paragraph, or before the last character of a line that
+    // a wrap continues (its end is the next line's start).
+    const bool lastOfParagraph = line + 1 >= lineCount() || paragraphOfLine(line + 1) != paragraphOfLine(line);
+    return lastOfParagraph || end == start ? end : end - 1;
+}
+
+QString TextBuffer::expandTabs(QStringView t)
+{
+    if (!t.contains(u'\t'))
+        return t.toString();
+    QString out;
+    out.reserve(t.size() + 16);
+    for (QChar c : t) {
+        if (c == u'\t')
+            out.append(QString(tabAdvance(out.size()), u' '));
+        else
+            out += c;
+    }
+    return out;
+}
+
+int TextBuffer::displayWidth(QStringView t)
+{
+    qint64 col = 0;
+    for (QChar c : t)
+        col += c == u'\t' ? tabAdvance(col) : 1;
+    return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
+}
+
+qint64 TextBuffer::caret() const { return d->caret; }
+qint64 TextBuffer::anchor() const { return d->anchor; }
+bool TextBuffer::hasSelection() const { return d->caret != d->anchor; }
+qint64 TextBuffer::selectionStart() const { return std::min(d->caret, d->anchor); }
+qint64 TextBuffer::selectionEnd() const { return std::max(d->caret, d->anchor); }
+QString TextBuffer::selectedText() const { return textRange(selectionStart(), selectionEnd()); }
+
+void TextBuffer::setCaret(qint64 offset, bool keepAnchor)
+{
+    offset = std::clamp<qint64>(offset, 0, length());
+    if (offset == d->caret && (keepAnchor || d->anchor == offset))
+        return;
+    Notifier n(d.get());
+    d->caret = offset;
+    if (!keepAnchor)
+        d->anchor = offset;
+    d->mergeBroken = true;
+}
+
+void TextBuffer::setSelection(qint64 anchor, qint64 caret)
+{
+    anchor = std::clamp<qint64>(anchor, 0, length());
+    caret = std::clamp<qint64>(caret, 0, length());
+    if (anchor == d->anchor && caret == d->caret)
+        return;
+    Notifier n(d.get());
+    d->anchor = anchor;
+    d->caret = caret;
+    d->mergeBroken = true;
+}
+
+bool TextBuffer::isWordChar(QChar c)
+{
+    const char16_t u = c.unicode();
+    if (u < 0x80)
+        return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return c.isLetterOrNumber() || c.isMark();
+}
+
+qint64 TextBuffer::previousWordStart(qint64 offset) const
+{
+    qint64 i = std::clamp<qint64>(offset, 0, length());
+    while (i > 0 && !isWordChar(charAt(i - 1)))
+        --i;
+    while (i > 0 && isWordChar(charAt(i - 1)))
+        --i;
+    return i;
+}
+
+qint64 TextBuffer::nextWordStart(qint64 offset) const
+{
+    const qint64 n = length();
+    qint64 i = std::clamp<qint64>(offset, 0, n);
+    while (i < n && isWordChar(charAt(i)))
+        ++i;
+    while (i < n && !isWordChar(charAt(i)))
+        ++i;
+    return i;
+}
+
+namespace {
+// Runs one editing call: refusals become lastError and false.
+template <typename F>
+bool guarded(TextBuffer::Impl *d, F &&f)
+{
+    try {
+        f();
+        d->lastError.clear();
+        return true;
+    } catch (const TextEditError &e) {
+        d->lastError = e.message();
+    } catch (const std::bad_alloc &) {
+        d->lastError = OutOfMemory;
+    }
+    return false;
+}
+} // namespace
+
+bool TextBuffer::insertText(qint64 offset, const QString &text, EditKind kind)
+{
+    return replaceRange(offset, offset, text, kind);
+}
+
+bool TextBuffer::removeText(qint64 from, qint64 to, EditKind kind)
+{
+    return replaceRange(from, to, QString(), kind);
+}
+
+bool TextBuffer::replaceRange(qint64 from, qint64 to, const QString &text, EditKind kind)
+{
+    Notifier n(d.get());
+    return guarded(d.get(), [&] {
+        Impl::LineChange lc;
+        lc.first = -1;
+        d->edit(from, to, normalizeBreaks(text), kind, &lc);
+        if (lc.first >= 0)
+            n.lines(lc);
+    });
+}
+
+bool TextBuffer::replaceSelection(const QString &text, EditKind kind)
+{
+    Notifier n(d.get());
+    return guarded(d.get(), [&] {
+        const qint64 from = selectionStart();
+        const QString ins = normalizeBreaks(text);
+        Impl::LineChange lc;
+        lc.first = -1;
+        const qint64 caretBefore = d->caret, anchorBefore = d->anchor;
+        if (from == selectionEnd() && ins.isEmpty())
+            return;
+        const QString removed = d->rawReplace(from, selectionEnd(), ins, &lc);
+        d->caret = d->anchor = from + ins.size();
+        d->record(from, removed, ins, kind, caretBefore, anchorBefore);
+        n.lines(lc);
+    });
+}
+
+bool TextBuffer::deleteSelection()
+{
+    if (!hasSelection())
+        return true;
+    return replaceSelection(QString());
+}
+
+QString TextBuffer::lastError() const { return d->lastError; }
+
+void TextBuffer::breakUndoMerge() { d->mergeBroken = true; }
+
+void TextBuffer::setUndoBufferSize(int bytes)
+{
+    d->undoBufferSize = std::max(bytes, 0);
+    Notifier n(d.get());
+    d->enforceUndoLimit();
+}
+
+int TextBuffer::undoBufferSize() const { return d->undoBufferSize; }
+bool TextBuffer::canUndo() const { return !d->undoStack.empty(); }
+bool TextBuffer::canRedo() const { return !d->redoStack.empty(); }
+
+bool TextBuffer::undo()
+{
+    if (d->undoStack.empty())
+        return false;
+    Notifier n(d.get());
+    UndoStep step = std::move(d->undoStack.back());
+    d->undoStack.pop_back();
+    d->undoBytes -= step.bytes();
+    const bool ok = guarded(d.get(), [&] { d->applyStep(step, true); });
+    if (!ok) {
+        // The text may be half restored: the log no longer matches it.
+        clearUndo();
+        n.reset();
+        return false;
+    }
+    d->caret = std::clamp<qint64>(step.caretBefore, 0, length());
+    d->anchor = std::clamp<qint64>(step.anchorBefore, 0, length());
+    d->currentId = step.idBefore;
+    d->mergeBroken = true;
+    d->undoBytes += step.bytes();
+    d->redoStack.push_back(std::move(step));
+    n.reset();
+    return true;
+}
+
+bool TextBuffer::redo()
+{
+    if (d->redoStack.empty())
+        return false;
+    Notifier n(d.get());
+    UndoStep step = std::move(d->redoStack.back());
+    d->redoStack.pop_back();
+    d->undoBytes -= step.bytes();
+    const bool ok = guarded(d.get(), [&] { d->applyStep(step, false); });
+    if (!ok) {
+        clearUndo();
+        n.reset();
+        return false;
+    }
+    d->caret = std::clamp<qint64>(step.caretAfter, 0, length());
+    d->anchor = std::clamp<qint64>(step.anchorAfter, 0, length());
+    d->currentId = step.idAfter;
+    d->mergeBroken = true;
+    d->undoBytes += step.bytes();
+    d->undoStack.push_back(std::move(step));
+    n.reset();
+    return true;
+}
+
+void TextBuffer::clearUndo()
+{
+    Notifier n(d.get());
+    d->undoStack.clear();
+    d->redoStack.clear();
+    d->undoBytes = 0;
+    d->mergeBroken = true;
+}
+
+bool TextBuffer::isModified() const { return d->currentId != d->cleanId; }
+
+void TextBuffer::setModified(bool modified)
+{
+    Notifier n(d.get());
+    if (modified) {
+        if (d->currentId == d->cleanId)
+            d->cleanId = ~quint64(0); // a state no edit reaches
+    } else {
+        d->cleanId = d->currentId;
+    }
+}
+
+qint64 TextBuffer::textSize() const { return d->textSize(); }
+
+void TextBuffer::setMarker(int n, qint64 offset)
+{
+    if (n < 0 || n > 9)
+        return;
+    d->markers[n] = std::clamp<qint64>(offset, 0, length());
+}
+
+qint64 TextBuffer::markerOffset(int n) const
+{
+    if (n < 0 || n > 9)
+        return -1;
+    return d->markers[n];
+}
+
+TextBuffer::Match TextBuffer::find(const QString &what, int options) const
+{
+    const Impl::Matcher m(what, options);
+    qint64 from, to;
+    if (options & soSelectedOnly) {
+        from = selectionStart();
+        to = selectionEnd();
+    } else if (options & soBackward) {
+        from = 0;
+        to = (options & soEntireText) ? length() : d->caret;
+    } else {
+        from = (options & soEntireText) ? 0 : d->caret;
+        to = length();
+    }
+    return d->findRange(m, options, from, to);
+}
+
+TextBuffer::Match TextBuffer::findIn(const QString &what, int options, qint64 from, qint64 to) const
+{
+    return d->findRange(Impl::Matcher(what, options), options, from, to);
+}
+
+bool TextBuffer::isMatchAt(const QString &what, int options, qint64 start, qint64 end) const
+{
+    return d->matchAt(Impl::Matcher(what, options), start, end);
+}
+
+QString TextBuffer::fileName() const { return d->fileName; }
+void TextBuffer::setFileName(const QString &name) { d->fileName = name; }
+TextBuffer::Encoding TextBuffer::encoding() const { return d->encoding; }
+TextBuffer::LineBreak TextBuffer::lineBreak() const { return d->lineBreak; }
+
+bool TextBuffer::endsWithLineBreak() const
+{
+    const qint64 n = paragraphCount();
+    return n > 1 && paragraphLength(n - 1) == 0;
+}
+
+bool TextBuffer::makeBackup() const { return d->makeBackup; }
+void TextBuffer::setMakeBackup(bool on) { d->makeBackup = on; }
+QString TextBuffer::backupExt() const { return d->backupExt; }
+void TextBuffer::setBackupExt(const QString &ext) { d->backupExt = ext; }
+
+QString TextBuffer::backupFileName(const QString &path, const QString &ext)
+{
+    const qsizetype slash = path.lastIndexOf(u'/');
+    const QString dir = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    return dir + base + u'.' + ext;
+}
+
+void TextBuffer::Impl::adoptLoaded(GapBuffer &t, std::vector<Block> &b, qint64 bytes, qint64 wide)
+{
+    Notifier n(this);
+    text.swap(t);
+    blocks.swap(b);
+    rebuildIndex();
+    utf8Bytes = bytes;
+    wideUnits = wide;
+    caret = anchor = 0;
+    std::fill(std::begin(markers), std::end(markers), -1);
+    undoStack.clear();
+    redoStack.clear();
+    undoBytes = 0;
+    mergeBroken = true;
+    currentId = nextId++;
+    cleanId = currentId;
+    n.reset();
+}
+
+void TextBuffer::NewTextFile(const QString &path)
+{
+    setText(QString());
+    Notifier n(d.get());
+    d->fileName = path;
+    d->encoding = Encoding::Utf8;
+    d->lineBreak = LineBreak::Lf;
+    d->cleanId = d->currentId;
+    n.reset();
+}
+
+QString TextBuffer::LineText(qint64 line) const
+{
+    if (line < 1 || line > lineCount())
+        throw TextEditError(TextEditMessages::InvalidIndex);
+    QString t = lineDisplayText(line - 1);
+    if (t.size() > MaxLineTextLength)
+        t.truncate(MaxLineTextLength);
+    return t;
+}
+
+int TextBuffer::LineLength(qint64 line) const
+{
+    if (line < 1 || line > lineCount())
+        throw TextEditError(TextEditMessages::InvalidIndex);
+    return lineDisplayWidth(line - 1);
+}
+
+qint64 TextBuffer::CaretLine() const { return lineAt(d->caret) + 1; }
+int TextBuffer::CaretColumn() const { return columnOf(d->caret) + 1; }
+
+void TextBuffer::SetCaret(qint64 line, int column)
+{
+    if (line < 1 || line > lineCount() || column < 1)
+        throw TextEditError(TextEditMessages::InvalidIndex);
+    setCaret(offsetAt(line - 1, column - 1));
+}
+
+qint64 TextBuffer::LineToParagraph(qint64 line, int *column) const
+{
+    if (line < 1 || line > lineCount())
+        throw TextEditError(TextEditMessages::InvalidIndex);
+    const qint64 p = paragraphOfLine(line - 1);
+    if (column) {
+        const qint64 off = offsetAt(line - 1, std::max(*column, 1) - 1);
+        *column = int(off - paragraphStart(p) + 1);
+    }
+    return p + 1;
+}
+
+qint64 TextBuffer::ParagraphToLine(qint64 paragraph, int *column) const
+{
+    if (paragraph < 1 || paragraph > paragraphCount())
+        throw TextEditError(TextEditMessages::InvalidIndex);
+    const qint64 p = paragraph - 1;
+    if (!column)
+        return firstLineOfParagraph(p) + 1;
+    const qint64 col = std::clamp<qint64>(*column, 1, paragraphLength(p) + 1);
+    const qint64 off = paragraphStart(p) + col - 1;
+    *column = columnOf(off) + 1;
+    return lineAt(off) + 1;
+}
+
+bool TextBuffer::SelectionBounds(qint64 *startLine, int *startColumn, qint64 *endLine, int *endColumn,
+                                 qint64 *length) const
+{
+    const qint64 s = selectionStart(), e = selectionEnd();
+    if (startLine)
+        *startLine = lineAt(s) + 1;
+    if (startColumn)
+        *startColumn = columnOf(s) + 1;
+    if (endLine)
+        *endLine = lineAt(e) + 1;
+    if (endColumn)
+        *endColumn = columnOf(e) + 1;
+    if (length)
+        *length = (e - s) + (paragraphAt(e) - paragraphAt(s));
+    return s != e;
+}
+
+void TextBuffer::SetSelectionBounds(qint64 startLine, int startColumn, qint64 endLine, int endColumn)
+{
+    const qint64 n = lineCount();
+    if (startLine < 1 || startLine > n || endLine < 1 || endLine > n || startColumn < 1 || endColumn < 1)
+        throw TextEditError(TextEditMessages::InvalidLineOrColumn);
+    setSelection(offsetAt(startLine - 1, startColumn - 1), offsetAt(endLine - 1, endColumn - 1));
+}
+
+void TextBuffer::SelectAllText() { setSelection(0, length()); }
+
+void TextBuffer::InsertAtCaret(const QString &text)
+{
+    if (!replaceSelection(text))
+        throw TextEditError(d->lastError);
+}
+
+void TextBuffer::SetTextMarker(int n) { setMarker(n, d->caret); }
+
+bool TextBuffer::GotoTextMarker(int n)
+{
+    const qint64 off = markerOffset(n);
+    if (off < 0)
+        return false;
+    setCaret(off);
+    return true;
+}
+
+bool TextBuffer::SearchText(const QString &what, int options)
+{
+    const Match m = find(what, options);
+    if (!m.found())
+        return false;
+    if (options & soBackward)
+        setSelection(m.end, m.start);
+    else
+        setSelection(m.start, m.end);
+    return true;
+}
+
+qint64 TextBuffer::ReplaceText(const QString &what, const QString &replacement, int options)
+{
+    const Impl::Matcher m(what, options);
+    if (m.needle.empty())
+        return -1;
+    const QString repl = normalizeBreaks(replacement);
+    const bool backward = options & soBackward;
+    const qint64 rlen = repl.size();
+
+    if (options & soReplaceAll) {
+        Notifier n(d.get());
+        qint64 count = 0;
+        const bool ok = guarded(d.get(), [&] {
+            d->beginCompound();
+            const bool selectedOnly = options & soSelectedOnly;
+            const bool entire = (options & soEntireText) && !selectedOnly;
+            qint64 lo, hi;
+            if (selectedOnly) {
+                lo = selectionStart();
+                hi = selectionEnd();
+            } else if (backward) {
+                lo = 0;
+                hi = entire ? length() : d->caret;
+            } else {
+                lo = entire ? 0 : d->caret;
+                hi = length();
+            }
+            qint64 caretAfter = -1;
+            auto replaceAt = [&](qint64 s, qint64 e) {
+                const QString removed = d->rawReplace(s, e, repl, nullptr);
+                d->record(s, removed, repl, EditKind::Other, d->caret, d->anchor);
+                ++count;
+                caretAfter = backward ? s : s + rlen;
+            };
+            if (!entire && !selectedOnly && hasSelection()
+                && d->matchAt(m, selectionStart(), selectionEnd())) {
+                const qint64 s = selectionStart(), e = selectionEnd();
+                replaceAt(s, e);
+                if (backward)
+                    hi = s;
+                else
+                    lo = s + rlen, hi = length();
+            }
+            for (;;) {
+                const Match mt = d->findRange(m, options, lo, hi);
+                if (!mt.found())
+                    break;
+                replaceAt(mt.start, mt.end);
+                if (backward) {
+                    hi = mt.start;
+                } else {
+                    lo = mt.start + rlen;
+                    hi += rlen - (mt.end - mt.start);
+                }
+            }
+            if (caretAfter >= 0)
+                d->caret = d->anchor = caretAfter;
+            d->endCompound();
+        });
+        if (!ok)
+            d->endCompound(); // keep what was replaced undoable
+        if (count > 0)
+            n.reset();
+        return count > 0 ? count : -1;
+    }
+
+    qint64 replaced = 0;
+    if ((options & soReplace) && hasSelection() && d->matchAt(m, selectionStart(), selectionEnd())) {
+        Notifier n(d.get());
+        const bool ok = guarded(d.get(), [&] {
+            const qint64 s = selectionStart(), e = selectionEnd();
+            Impl::LineChange lc;
+            const qint64 cb = d->caret, ab = d->anchor;
+            const QString removed = d->rawReplace(s, e, repl, &lc);
+            d->caret = d->anchor = backward ? s : s + rlen;
+            d->record(s, removed, repl, EditKind::Other, cb, ab);
+            d->mergeBroken = true;
+            n.lines(lc);
+        });
+        if (ok)
+            replaced = 1;
+    }
+    const bool found = SearchText(what, options);
+    if (replaced)
+        return replaced;
+    return found ? 0 : -1;
+}
+
+bool TextBuffer::ClipboardText(QString *text, QString *error) const
+{
+    const qint64 s = selectionStart(), e = selectionEnd();
+    qint64 bytes = 0;
+    for (qint64 i = s; i < e; ++i) {
+        const char16_t c = d->text.at(i);
+        bytes += c == u'\n' ? 2 : utf8Units(c);
+        if (bytes > MaxClipboardBytes) {
+            if (error)
+                *error = TextEditMessages::ClipboardTooLarge;
+            return false;
+        }
+    }
+    if (text) {
+        QString t = textRange(s, e);
+        t.replace(u'\n', QStringLiteral("\r\n"));
+        *text = t;
+    }
+    if (error)
+        error->clear();
+    return true;
+}

@@ -258,7 +258,9 @@ signals:
     void modifiedChanged(bool modified);
     void undoStateChanged();
 
+public:
+    struct Impl; // the inside, declared here only so that its helpers can name it
+
 private:
-    struct Impl;
     std::unique_ptr<Impl> d;
 };

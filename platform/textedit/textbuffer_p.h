@@ -1,0 +1,239 @@
+#pragma once
+// Inside of TextBuffer, shared by textbuffer.cpp and textfile.cpp.
+
+#include "platform/textedit/textbuffer.h"
+
+#include <QtGlobal>
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+namespace textbuffer_detail {
+
+// The characters: one array with a movable hole at the edit point, so that local edits
+// move only the characters between the old and the new edit point.
+class GapBuffer {
+public:
+    GapBuffer() = default;
+    GapBuffer(const GapBuffer &) = delete;
+    GapBuffer &operator=(const GapBuffer &) = delete;
+    ~GapBuffer();
+
+    qint64 size() const { return m_cap - (m_gapEnd - m_gapStart); }
+    char16_t at(qint64 i) const { return i < m_gapStart ? m_buf[i] : m_buf[i + (m_gapEnd - m_gapStart)]; }
+    // Takes over a malloc'ed array holding len units (capacity cap).
+    void adopt(char16_t *buf, qint64 len, qint64 cap);
+    // Marks the first len units of the array as the text (after filling it directly).
+    void setLength(qint64 len) { m_gapStart = len; m_gapEnd = m_cap; }
+    void swap(GapBuffer &other);
+    void clear();
+    // Replaces [from, to) by s. Throws std::bad_alloc before changing anything.
+    void replace(qint64 from, qint64 to, QStringView s);
+    void copyOut(qint64 from, qint64 to, char16_t *dst) const;
+    // [from, to) as one view: straight into the array when it lies on one side of the hole,
+    // else copied into scratch.
+    QStringView view(qint64 from, qint64 to, QString &scratch) const;
+    // [from, to) as one view, moving the hole out of the way if needed (for long scans).
+    const char16_t *contiguous(qint64 from, qint64 to) const;
+    qint64 gapStart() const { return m_gapStart; }
+    // The two runs of text: [0, gapStart) and [gapStart, size()).
+    const char16_t *before() const { return m_buf; }
+    const char16_t *after() const { return m_buf + m_gapEnd; }
+
+private:
+    void moveGap(qint64 pos) const;
+    void reserveGap(qint64 n);
+
+    // The hole may move during const reads: that changes no content.
+    mutable char16_t *m_buf = nullptr;
+    qint64 m_cap = 0;
+    mutable qint64 m_gapStart = 0;
+    mutable qint64 m_gapEnd = 0;
+};
+
+// One paragraph: its length in units (without '\n'), its displayed lines and its widest line.
+struct Para {
+    quint32 len = 0;
+    quint32 lines = 1;
+    quint32 width = 0;
+};
+
+struct Sums {
+    qint64 units = 0; // sum of len + 1
+    qint64 lines = 0;
+    qint64 paras = 0;
+    Sums &operator+=(const Sums &o) { units += o.units; lines += o.lines; paras += o.paras; return *this; }
+    Sums &operator-=(const Sums &o) { units -= o.units; lines -= o.lines; paras -= o.paras; return *this; }
+};
+
+constexpr size_t BlockTarget = 256;
+constexpr size_t BlockMax = 512;
+constexpr size_t BlockMin = 32;
+
+// Paragraph records come in blocks of at most BlockMax; a Fenwick tree over the blocks'
+// totals finds the block for a paragraph, a line or an offset in O(log n), and the
+// block is then scanned (at most BlockMax records).
+struct Block {
+    std::vector<Para> paras;
+    Sums sums;
+    quint32 maxWidth = 0;
+    void recompute();
+};
+
+class BlockIndex {
+public:
+    void build(const std::vector<Block> &blocks);
+    void add(size_t block, const Sums &delta);
+    Sums prefix(size_t block) const; // totals of the blocks before this one
+    Sums total() const { return prefix(m_n); }
+    // The block in which the running total of member m passes target; target becomes the
+    // remainder inside that block. Clamps to the last block.
+    size_t find(qint64 Sums::*m, qint64 &target, const std::vector<Block> &blocks) const;
+
+private:
+    size_t m_n = 0;
+    size_t m_top = 0;
+    std::vector<Sums> m_t;
+};
+
+// Where a paragraph sits.
+struct Loc {
+    size_t block = 0;
+    size_t index = 0;    // within the block
+    qint64 para = 0;
+    qint64 start = 0;    // offset of its first character
+    qint64 firstLine = 0;
+    qint64 rem = 0;      // the remainder of the looked-up value inside the paragraph
+};
+
+struct WrapResult {
+    quint32 lines = 1;
+    quint32 width = 0;
+};
+// Breaks one paragraph into displayed lines; starts (when given) receives each line's
+// first index.
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts);
+
+// One edit as the undo log keeps it: at pos, removedLen units were replaced by insertedLen.
+struct UndoEditRec {
+    qint64 pos = 0;
+    qint64 removedLen = 0;
+    qint64 insertedLen = 0;
+};
+
+struct UndoStep {
+    std::vector<UndoEditRec> edits;
+    QString removed;  // the removed texts one after the other
+    QString inserted; // the inserted texts one after the other
+    qint64 caretBefore = 0, anchorBefore = 0, caretAfter = 0, anchorAfter = 0;
+    quint64 idBefore = 0, idAfter = 0;
+    bool typing = false;
+    bool closed = false; // takes no further typing
+    size_t bytes() const
+    {
+        return edits.size() * sizeof(UndoEditRec) + size_t(removed.size() + inserted.size()) * 2 + 128;
+    }
+};
+
+// UTF-8 bytes of text ('\n' counts 1); a surrogate unit counts 2 so that a pair counts 4
+// however the edits split it.
+inline qint64 utf8Units(char16_t c)
+{
+    return c < 0x80 ? 1 : c < 0x800 ? 2 : (c >= 0xD800 && c <= 0xDFFF) ? 2 : 3;
+}
+
+} // namespace textbuffer_detail
+
+struct TextBuffer::Impl {
+    using GapBuffer = textbuffer_detail::GapBuffer;
+    using Para = textbuffer_detail::Para;
+    using Block = textbuffer_detail::Block;
+    using Loc = textbuffer_detail::Loc;
+    using UndoStep = textbuffer_detail::UndoStep;
+
+    explicit Impl(TextBuffer *owner);
+
+    TextBuffer *q;
+    GapBuffer text;
+    std::vector<Block> blocks;
+    textbuffer_detail::BlockIndex index;
+
+    bool wrap = false;
+    int column = 79;
+
+    qint64 caret = 0;
+    qint64 anchor = 0;
+    qint64 markers[10];
+
+    // Size bookkeeping for TextSize.
+    qint64 utf8Bytes = 0;
+    qint64 wideUnits = 0; // units above 0xFF (do not fit Latin-1)
+
+    QString fileName;
+    Encoding encoding = Encoding::Utf8;
+    LineBreak lineBreak = LineBreak::Lf;
+    bool makeBackup = false;
+    QString backupExt = QStringLiteral("BAK");
+    QString lastError;
+
+    // Undo.
+    std::deque<UndoStep> undoStack;
+    std::deque<UndoStep> redoStack;
+    size_t undoBytes = 0;
+    int undoBufferSize = TextBuffer::DefaultUndoBufferSize;
+    quint64 currentId = 0;
+    quint64 nextId = 1;
+    quint64 cleanId = 0;
+    bool mergeBroken = true;
+    bool compoundActive = false;
+    UndoStep compound;
+
+    // Line starts of the paragraph looked at last (long wrapped paragraphs).
+    mutable qint64 cachePara = -1;
+    mutable std::vector<quint32> cacheStarts;
+    mutable qint64 cachedMaxWidth = -1;
+
+    // ---- structure
+    void resetToEmpty();
+    void rebuildIndex();
+    Loc locate(qint64 textbuffer_detail::Sums::*m, qint64 value) const;
+    Loc locPara(qint64 p) const;
+    Loc locOffset(qint64 off) const;
+    Loc locLine(qint64 line) const;
+    const Para &para(const Loc &l) const { return blocks[l.block].paras[l.index]; }
+    qint64 paraCount() const { return index.total().paras; }
+    qint64 lineTotal() const { return index.total().lines; }
+    qint64 length() const { return text.size(); }
+    const std::vector<quint32> &lineStarts(const Loc &l) const;
+    void replaceParas(qint64 p1, qint64 p2, std::vector<Para> &&np);
+    void rewrapAll();
+    QString range(qint64 from, qint64 to) const;
+    // Takes a freshly read text (its characters and paragraph blocks) as the new content.
+    void adoptLoaded(GapBuffer &t, std::vector<Block> &b, qint64 bytes, qint64 wide);
+
+    // ---- editing
+    struct LineChange {
+        qint64 first = 0, removed = 0, inserted = 0;
+    };
+    // Replaces [from, to) by ins (no CR handling) and returns what was removed.
+    QString rawReplace(qint64 from, qint64 to, QStringView ins, LineChange *lc);
+    // One recorded edit; throws TextEditError or std::bad_alloc before changing anything.
+    void edit(qint64 from, qint64 to, const QString &ins, EditKind kind, LineChange *lc);
+    void record(qint64 pos, const QString &removed, QStringView inserted, EditKind kind,
+                qint64 caretBefore, qint64 anchorBefore);
+    void pushStep(UndoStep &&step);
+    void enforceUndoLimit();
+    size_t undoLimit() const;
+    void applyStep(const UndoStep &step, bool undo);
+    void beginCompound();
+    void endCompound();
+
+    // ---- search
+    struct Matcher;
+    Match findRange(const Matcher &m, int options, qint64 from, qint64 to) const;
+    bool matchAt(const Matcher &m, qint64 start, qint64 end) const;
+
+    bool wholeWordAt(qint64 start, qint64 end) const;
+    qint64 textSize() const;
+};

@@ -1,0 +1,542 @@
+#include "platform/textedit/textfile.h"
+#include "platform/textedit/textbuffer_p.h"
+
+#include "platform/atomicfile.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace textbuffer_detail;
+
+namespace {
+
+constexpr qint64 ChunkSize = qint64(1) << 20;
+
+QString reason(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
+
+QString readError(const QString &path, const QString &why)
+{
+    return QStringLiteral("Cannot read %1: %2.").arg(path, why);
+}
+
+struct Fd {
+    int fd = -1;
+    ~Fd()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// read() until n bytes or the end; -1 on an error.
+qint64 readFully(int fd, char *buf, qint64 n)
+{
+    qint64 got = 0;
+    while (got < n) {
+        const ssize_t r = ::read(fd, buf + got, size_t(n - got));
+        if (r < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (r == 0)
+            break;
+        got += r;
+    }
+    return got;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+void Utf8Validator::feed(const unsigned char *p, qint64 n)
+{
+    if (!m_ok)
+        return;
+    for (qint64 i = 0; i < n; ++i) {
+        const unsigned char b = p[i];
+        if (m_need == 0) {
+            if (b < 0x80) {
+                ++m_units;
+                continue;
+            }
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            if (b >= 0xC2 && b <= 0xDF) {
+                m_need = 1;
+            } else if (b == 0xE0) {
+                m_need = 2;
+                m_lo = 0xA0;
+            } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
+                m_need = 2;
+            } else if (b == 0xED) {
+                m_need = 2;
+                m_hi = 0x9F; // no surrogates
+            } else if (b == 0xF0) {
+                m_need = 3;
+                m_lo = 0x90;
+            } else if (b >= 0xF1 && b <= 0xF3) {
+                m_need = 3;
+            } else if (b == 0xF4) {
+                m_need = 3;
+                m_hi = 0x8F;
+            } else {
+                m_ok = false;
+                return;
+            }
+            m_units += m_need == 3 ? 2 : 1;
+        } else {
+            if (b < m_lo || b > m_hi) {
+                m_ok = false;
+                return;
+            }
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            --m_need;
+        }
+    }
+}
+
+bool isValidUtf8(const QByteArray &bytes)
+{
+    Utf8Validator v;
+    v.feed(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
+    return v.finish();
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading: two passes over the file in pieces, so that the raw bytes and the decoded text
+// are never both in memory: the first tells the encoding, the line breaks and the exact
+// size; the second decodes straight into the text's array and builds the paragraph
+// records as it goes.
+
+namespace {
+
+class Decoder {
+public:
+    Decoder(char16_t *out, qint64 cap, bool utf8, bool crlf, bool wrap, int column)
+        : m_out(out), m_cap(cap), m_utf8(utf8), m_crlf(crlf), m_wrap(wrap), m_column(column)
+    {
+        m_blocks.emplace_back();
+        m_blocks.back().paras.reserve(BlockTarget);
+    }
+
+    // False when the file holds more than the first pass saw (it changed meanwhile) or a
+    // paragraph is too long.
+    bool feed(const unsigned char *p, qint64 n)
+    {
+        for (qint64 i = 0; i < n; ++i) {
+            const unsigned char b = p[i];
+            if (m_need > 0) {
+                m_cp = (m_cp << 6) | (b & 0x3F);
+                if (--m_need == 0 && !emitCodePoint(m_cp))
+                    return false;
+                continue;
+            }
+            if (m_pendingCr) {
+                m_pendingCr = false;
+                if (b == '\n') {
+                    ++m_droppedCr;
+                    if (!endParagraph(true))
+                        return false;
+                    continue;
+                }
+                if (!put(u'\r'))
+                    return false;
+            }
+            if (b < 0x80 || !m_utf8) {
+                if (b == '\n') {
+                    if (!endParagraph(true))
+                        return false;
+                } else if (b == '\r' && m_crlf) {
+                    m_pendingCr = true;
+                } else {
+                    if (b == '\t')
+                        m_hasTab = true;
+                    if (b >= 0x80)
+                        ++m_highBytes;
+                    if (!put(char16_t(b)))
+                        return false;
+                }
+                continue;
+            }
+            if (b >= 0xF0) {
+                m_need = 3;
+                m_cp = b & 0x07;
+            } else if (b >= 0xE0) {
+                m_need = 2;
+                m_cp = b & 0x0F;
+            } else {
+                m_need = 1;
+                m_cp = b & 0x1F;
+            }
+        }
+        return true;
+    }
+
+    bool finish()
+    {
+        if (m_pendingCr) {
+            m_pendingCr = false;
+            if (!put(u'\r'))
+                return false;
+        }
+        if (m_need != 0)
+            return false;
+        return endParagraph(false);
+    }
+
+    qint64 size() const { return m_pos; }
+    qint64 wideUnits() const { return m_wide; }
+    qint64 highBytes() const { return m_highBytes; }
+    qint64 droppedCr() const { return m_droppedCr; }
+    std::vector<Block> &blocks() { return m_blocks; }
+
+private:
+    bool put(char16_t c)
+    {
+        if (m_pos >= m_cap)
+            return false;
+        m_out[m_pos++] = c;
+        return true;
+    }
+
+    bool emitCodePoint(char32_t cp)
+    {
+        if (cp >= 0x10000) {
+            m_wide += 2;
+            return put(QChar::highSurrogate(cp)) && put(QChar::lowSurrogate(cp));
+        }
+        if (cp == u'\t')
+            m_hasTab = true;
+        if (cp > 0xFF)
+            ++m_wide;
+        return put(char16_t(cp));
+    }
+
+    bool endParagraph(bool withBreak)
+    {
+        const qint64 len = m_pos - m_paraStart;
+        if (len > qint64(std::numeric_limits<quint32>::max()))
+            return false;
+        Para para;
+        para.len = quint32(len);
+        if (!m_hasTab && (!m_wrap || len <= m_column)) {
+            para.lines = 1;
+            para.width = quint32(len);
+        } else {
+            const WrapResult w = wrapParagraph(QStringView(m_out + m_paraStart, len), m_wrap, m_column, nullptr);
+            para.lines = w.lines;
+            para.width = w.width;
+        }
+        Block *b = &m_blocks.back();
+        if (b->paras.size() >= BlockTarget) {
+            b->recompute();
+            m_blocks.emplace_back();
+            b = &m_blocks.back();
+            b->paras.reserve(BlockTarget);
+        }
+        b->paras.push_back(para);
+        m_hasTab = false;
+        if (withBreak && !put(u'\n'))
+            return false;
+        m_paraStart = m_pos;
+        if (!withBreak)
+            m_blocks.back().recompute();
+        return true;
+    }
+
+    char16_t *m_out;
+    qint64 m_cap;
+    qint64 m_pos = 0;
+    qint64 m_paraStart = 0;
+    bool m_utf8, m_crlf, m_wrap;
+    int m_column;
+    int m_need = 0;
+    char32_t m_cp = 0;
+    bool m_pendingCr = false;
+    bool m_hasTab = false;
+    qint64 m_wide = 0;
+    qint64 m_highBytes = 0;
+    qint64 m_droppedCr = 0;
+    std::vector<Block> m_blocks;
+};
+
+} // namespace
+
+TextFileResult TextBuffer::LoadTextFile(const QString &path)
+{
+    TextFileResult r;
+    const QString shown = QFileInfo(path).absoluteFilePath();
+    Fd f;
+    f.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (f.fd < 0) {
+        r.error = readError(shown, reason(errno));
+        return r;
+    }
+    struct stat st;
+    if (::fstat(f.fd, &st) != 0) {
+        r.error = readError(shown, reason(errno));
+        return r;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        r.error = readError(shown, S_ISDIR(st.st_mode) ? reason(EISDIR) : QStringLiteral("not a regular file"));
+        return r;
+    }
+
+    std::unique_ptr<char[]> chunk;
+    try {
+        chunk.reset(new char[size_t(ChunkSize)]);
+    } catch (const std::bad_alloc &) {
+        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
+        return r;
+    }
+
+    // Pass 1: encoding, line breaks, size.
+    Utf8Validator utf8;
+    qint64 total = 0, lf = 0, crlf = 0;
+    unsigned char prev = 0;
+    for (;;) {
+        const qint64 n = readFully(f.fd, chunk.get(), ChunkSize);
+        if (n < 0) {
+            r.error = readError(shown, reason(errno));
+            return r;
+        }
+        if (n == 0)
+            break;
+        const auto *p = reinterpret_cast<const unsigned char *>(chunk.get());
+        utf8.feed(p, n);
+        for (const unsigned char *q = p, *e = p + n;
+             (q = static_cast<const unsigned char *>(std::memchr(q, '\n', size_t(e - q)))) != nullptr; ++q) {
+            ++lf;
+            if ((q > p ? q[-1] : prev) == '\r')
+                ++crlf;
+        }
+        prev = p[n - 1];
+        total += n;
+    }
+    const bool isUtf8 = utf8.finish();
+    const bool isCrlf = lf > 0 && crlf == lf;
+    qint64 units = (isUtf8 ? utf8.utf16Units() : total) - (isCrlf ? crlf : 0);
+    const qint64 cap = units + 65536;
+
+    auto *buf = static_cast<char16_t *>(std::malloc(size_t(cap) * 2));
+    if (!buf) {
+        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
+        return r;
+    }
+    GapBuffer text;
+    text.adopt(buf, 0, cap); // owns buf from here on
+
+    // Pass 2: decode.
+    if (::lseek(f.fd, 0, SEEK_SET) != 0) {
+        r.error = readError(shown, reason(errno));
+        return r;
+    }
+    std::vector<Block> blocks;
+    qint64 wide = 0, bytes = 0;
+    try {
+        Decoder dec(buf, cap, isUtf8, isCrlf, d->wrap, d->column);
+        qint64 seen = 0;
+        bool good = true;
+        for (;;) {
+            const qint64 n = readFully(f.fd, chunk.get(), ChunkSize);
+            if (n < 0) {
+                r.error = readError(shown, reason(errno));
+                return r;
+            }
+            if (n == 0)
+                break;
+            seen += n;
+            if (!dec.feed(reinterpret_cast<const unsigned char *>(chunk.get()), n)) {
+                good = false;
+                break;
+            }
+        }
+        if (good)
+            good = dec.finish();
+        if (!good || seen != total || dec.size() != units) {
+            r.error = readError(shown, QStringLiteral("the file changed while it was read, or a line is too long"));
+            return r;
+        }
+        blocks = std::move(dec.blocks());
+        wide = dec.wideUnits();
+        // UTF-8 bytes of the text with '\n' as one byte.
+        bytes = isUtf8 ? total - dec.droppedCr() : total - dec.droppedCr() + dec.highBytes();
+    } catch (const std::bad_alloc &) {
+        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
+        return r;
+    }
+    text.setLength(units);
+    d->adoptLoaded(text, blocks, bytes, wide);
+    d->fileName = path;
+    d->encoding = isUtf8 ? Encoding::Utf8 : Encoding::Latin1;
+    d->lineBreak = isCrlf ? LineBreak::CrLf : LineBreak::Lf;
+    r.ok = true;
+    return r;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+namespace {
+
+// The text in UTF-8 (or Latin-1), line breaks as LF or CR LF. A lone surrogate (which
+// UTF-8 cannot hold) is written as U+FFFD.
+QByteArray encodeText(const GapBuffer &t, qint64 sizeHint, bool latin1, bool crlf)
+{
+    QByteArray out(sizeHint + 64, Qt::Uninitialized);
+    char *o = out.data();
+    qint64 w = 0;
+    const qint64 n = t.size();
+    for (qint64 i = 0; i < n; ++i) {
+        if (w + 4 > out.size()) {
+            out.resize(out.size() + out.size() / 4 + 64);
+            o = out.data();
+        }
+        const char16_t c = t.at(i);
+        if (c == u'\n') {
+            if (crlf)
+                o[w++] = '\r';
+            o[w++] = '\n';
+        } else if (c < 0x80 || (latin1 && c <= 0xFF)) {
+            o[w++] = char(c);
+        } else if (c < 0x800) {
+            o[w++] = char(0xC0 | (c >> 6));
+            o[w++] = char(0x80 | (c & 0x3F));
+        } else if (QChar::isHighSurrogate(c) && i + 1 < n && QChar::isLowSurrogate(t.at(i + 1))) {
+            const char32_t cp = QChar::surrogateToUcs4(c, t.at(i + 1));
+            o[w++] = char(0xF0 | (cp >> 18));
+            o[w++] = char(0x80 | ((cp >> 12) & 0x3F));
+            o[w++] = char(0x80 | ((cp >> 6) & 0x3F));
+            o[w++] = char(0x80 | (cp & 0x3F));
+            ++i;
+        } else {
+            const char16_t v = QChar::isSurrogate(c) ? char16_t(0xFFFD) : c;
+            o[w++] = char(0xE0 | (v >> 12));
+            o[w++] = char(0x80 | ((v >> 6) & 0x3F));
+            o[w++] = char(0x80 | (v & 0x3F));
+        }
+    }
+    out.truncate(w);
+    return out;
+}
+
+} // namespace
+
+TextFileResult writeTextFile(const QString &path, const QByteArray &data, bool makeBackup,
+                             const QString &backupPath)
+{
+    TextFileResult r;
+    const QString shown = QFileInfo(path).absoluteFilePath();
+    const QByteArray target = QFile::encodeName(path);
+    struct stat st;
+    const bool exists = ::stat(target.constData(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        r.error = QStringLiteral("Cannot write %1: %2.")
+                      .arg(shown, S_ISDIR(st.st_mode) ? reason(EISDIR) : QStringLiteral("not a regular file"));
+        return r;
+    }
+    const bool backup = makeBackup && exists && backupPath != path
+                        && QFileInfo(backupPath).absoluteFilePath() != shown;
+    const QByteArray bak = QFile::encodeName(backupPath);
+
+    // Keep the old file's contents aside before it is replaced: a second name for it when
+    // it has only one, else a copy in memory.
+    QByteArray keptLink;
+    QByteArray keptBytes;
+    QString backupProblem;
+    if (backup) {
+        struct stat lst;
+        if (::lstat(target.constData(), &lst) == 0 && S_ISREG(lst.st_mode) && lst.st_nlink == 1) {
+            const QFileInfo info(shown);
+            for (int attempt = 0; attempt < 100; ++attempt) {
+                const QByteArray candidate = QFile::encodeName(
+                    info.absolutePath() + QLatin1String("/.") + info.fileName() + QLatin1String(".old-")
+                    + QString::number(QRandomGenerator::global()->generate(), 36));
+                if (::link(target.constData(), candidate.constData()) == 0) {
+                    keptLink = candidate;
+                    break;
+                }
+                if (errno != EEXIST)
+                    break;
+            }
+        }
+        if (keptLink.isEmpty()) {
+            QFile old(path);
+            if (old.open(QIODevice::ReadOnly)) {
+                keptBytes = old.readAll();
+                if (old.error() != QFileDevice::NoError)
+                    backupProblem = old.errorString();
+            } else {
+                backupProblem = old.errorString();
+            }
+        }
+    }
+
+    const AtomicWriteResult w = writeFileAtomically(path, data);
+    if (!w.ok) {
+        if (!keptLink.isEmpty())
+            ::unlink(keptLink.constData());
+        r.error = w.error;
+        return r;
+    }
+    r.ok = true;
+    if (!backup)
+        return r;
+    if (!keptLink.isEmpty()) {
+        if (::rename(keptLink.constData(), bak.constData()) != 0) {
+            backupProblem = reason(errno);
+            ::unlink(keptLink.constData());
+        }
+    } else if (backupProblem.isEmpty()) {
+        const AtomicWriteResult b = writeFileAtomically(backupPath, keptBytes);
+        if (b.ok)
+            ::chmod(bak.constData(), st.st_mode & 07777);
+        else
+            backupProblem = b.error;
+    }
+    if (!backupProblem.isEmpty())
+        r.warning = QStringLiteral("%1 was saved, but its backup %2 could not be made: %3")
+                        .arg(shown, QFileInfo(backupPath).absoluteFilePath(), backupProblem);
+    return r;
+}
+
+TextFileResult TextBuffer::SaveTextFile(const QString &path)
+{
+    TextFileResult r;
+    // Latin-1 can hold the text only while every character fits; otherwise it goes out
+    // as UTF-8 rather than losing characters.
+    const bool latin1 = d->encoding == Encoding::Latin1 && d->wideUnits == 0;
+    QByteArray data;
+    try {
+        data = encodeText(d->text, d->textSize(), latin1, d->lineBreak == LineBreak::CrLf);
+    } catch (const std::bad_alloc &) {
+        r.error = QStringLiteral("Cannot write %1: insufficient memory for requested operation.")
+                      .arg(QFileInfo(path).absoluteFilePath());
+        return r;
+    }
+    r = writeTextFile(path, data, d->makeBackup, backupFileName(path, d->backupExt));
+    if (!r.ok)
+        return r;
+    if (d->encoding == Encoding::Latin1 && !latin1) {
+        d->encoding = Encoding::Utf8;
+        const QString note = QStringLiteral("%1 holds characters that Latin-1 cannot store; it was saved as UTF-8.")
+                                 .arg(QFileInfo(path).absoluteFilePath());
+        r.warning = r.warning.isEmpty() ? note : r.warning + u'\n' + note;
+    }
+    d->fileName = path;
+    setModified(false);
+    return r;
+}
