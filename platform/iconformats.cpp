@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <tuple>
 
 namespace IconFormats {
@@ -219,15 +220,22 @@ QImage decodePng(const QByteArray &d)
     return img.convertToFormat(QImage::Format_ARGB32);
 }
 
-// Where one resource lies in the file; offset -1 when it lies outside.
+// Where one resource lies in the file; offset -1 when it lies outside. PE resources are
+// located only when used (pending), so that listing many groups stays cheap.
 struct ResourceRef {
     qint64 offset = -1;
     qint64 size = 0;
+    bool pending = false;
+    quint32 target = 0; // PE: the name entry's target
 };
+
+class PeResourceReader;
 
 struct IconResources {
     QList<ResourceRef> groups;          // in directory order
     QHash<quint32, ResourceRef> icons;  // by resource id
+    std::shared_ptr<PeResourceReader> pe;
+    ResourceRef resolve(const ResourceRef &r) const;
 };
 
 ResourceRef checkedRef(const ByteSource &s, qint64 offset, qint64 size)
@@ -299,7 +307,9 @@ public:
             if (!directory(t.target & 0x7fffffffu, names))
                 continue;
             for (const Entry &n : names) {
-                const ResourceRef ref = data(n.target);
+                ResourceRef ref;
+                ref.pending = true;
+                ref.target = n.target;
                 if (t.name == RtGroupIcon)
                     out.groups.append(ref);
                 else if (!(n.name & 0x80000000u) && !out.icons.contains(n.name))
@@ -348,6 +358,7 @@ private:
         return true;
     }
 
+public:
     // A name entry leads to a language directory (its first language is taken), or, in
     // a file that leaves that level out, straight to the data entry.
     ResourceRef data(quint32 target) const
@@ -373,11 +384,17 @@ private:
         return checkedRef(m_s, qint64(s->rawPointer) + (rva - s->address), size);
     }
 
+private:
     const ByteSource &m_s;
     QList<Section> m_sections;
     qint64 m_base = 0;
     qint64 m_limit = 0;
 };
+
+ResourceRef IconResources::resolve(const ResourceRef &r) const
+{
+    return r.pending && pe ? pe->data(r.target) : r;
+}
 
 // The NE resource table: an alignment shift, then resource types, each with its list of
 // resources, ended by a type id of 0.
@@ -436,7 +453,10 @@ bool executableResources(const ByteSource &s, Container kind, IconResources &out
     quint32 header = 0;
     if (!readU32(s, 0x3c, header))
         return false;
-    return kind == Container::Pe ? PeResourceReader(s).read(header, out) : neResources(s, header, out);
+    if (kind != Container::Pe)
+        return neResources(s, header, out);
+    out.pe = std::make_shared<PeResourceReader>(s);
+    return out.pe->read(header, out);
 }
 
 // The best image of an icon group of an executable.
@@ -444,7 +464,7 @@ QImage groupImage(const ByteSource &s, const IconResources &res, int index)
 {
     if (index < 0 || index >= res.groups.size())
         return {};
-    const ResourceRef ref = res.groups.at(index);
+    const ResourceRef ref = res.resolve(res.groups.at(index));
     if (ref.offset < 0)
         return {};
     const QByteArray g = s.read(ref.offset, std::min<qint64>(ref.size, 6 + 14 * 0xffff));
@@ -457,7 +477,7 @@ QImage groupImage(const ByteSource &s, const IconResources &res, int index)
     for (int i = 0; i < count; ++i)
         entries.append(parseImageEntry(g, 6 + qint64(i) * 14, true));
     for (const ImageEntry &e : byPreference(entries)) {
-        const ResourceRef icon = res.icons.value(e.where);
+        const ResourceRef icon = res.resolve(res.icons.value(e.where));
         if (icon.offset < 0)
             continue;
         const QImage img = decodeIconImage(s.read(icon.offset, icon.size));
