@@ -1,4 +1,5 @@
 #include "platform/realservices.h"
+#include "platform/fontmap.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -100,16 +101,24 @@ public:
     std::optional<QFont> chooseFont(const FontDialogRequest &req) override
     {
         QFontDialog dlg(req.font, activeParent());
+        // Our own dialog, so that the list really holds only the faces asked for.
+        QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
         if (req.fixedPitchOnly)
-            dlg.setOption(QFontDialog::MonospacedFonts);
-        if (dlg.exec() != QDialog::Accepted)
-            return std::nullopt;
-        QFont chosen = dlg.selectedFont();
-        // The dialog offers any size; the caller's limits hold.
-        const int size = std::clamp(chosen.pointSize(), req.minSize, req.maxSize);
-        if (size != chosen.pointSize())
-            chosen.setPointSize(size);
-        return chosen;
+            options |= QFontDialog::MonospacedFonts;
+        dlg.setOptions(options);
+        // The dialog lists any size and lets a name be typed: a choice outside the
+        // request is refused with the reason, and the dialog stays.
+        for (;;) {
+            if (dlg.exec() != QDialog::Accepted)
+                return std::nullopt;
+            const QFont chosen = dlg.selectedFont();
+            const QString problem =
+                fontChoiceProblem(chosen, req.minSize, req.maxSize, req.fixedPitchOnly);
+            if (problem.isEmpty())
+                return chosen;
+            QMessageBox::warning(&dlg, QStringLiteral("Font"), problem);
+            dlg.setCurrentFont(chosen);
+        }
     }
 
     QString chooseFolder(const QString &title, const QString &start) override

@@ -53,3 +53,15 @@ bool isFixedPitch(const QFont &font)
 {
     return QFontInfo(font).fixedPitch();
 }
+
+QString fontChoiceProblem(const QFont &font, int minSize, int maxSize, bool fixedPitchOnly)
+{
+    const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+    if (size < minSize || size > maxSize)
+        return QStringLiteral("Size must be between %1 and %2 points.").arg(minSize).arg(maxSize);
+    if (!QFontDatabase::families().contains(font.family(), Qt::CaseInsensitive))
+        return QStringLiteral("There is no font with that name.\nChoose a font from the list of fonts.");
+    if (fixedPitchOnly && !isFixedPitch(font))
+        return QStringLiteral("This font is not fixed-pitch.\nChoose a fixed-pitch font from the list of fonts.");
+    return QString();
+}

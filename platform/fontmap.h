@@ -11,3 +11,8 @@ QString mapFaceName(const QString &storedName);
 QFont fontForFace(const QString &storedName, int pointSize);
 // True when the font as the system resolves it is fixed-pitch.
 bool isFixedPitch(const QFont &font);
+
+// Why the font dialog cannot take a chosen font, or empty when it can: the size must lie
+// within the limits, the face must be installed, and a fixed-pitch request wants a
+// fixed-pitch face.
+QString fontChoiceProblem(const QFont &font, int minSize, int maxSize, bool fixedPitchOnly);

@@ -6,6 +6,7 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <limits>
 #include <optional>
 
 namespace {
@@ -22,20 +23,34 @@ bool isNormalState(const QWidget *form)
                                     | Qt::WindowFullScreen));
 }
 
-// A decimal integer with optional leading blanks and sign; nothing else may follow.
+// A decimal integer as the settings file stores it: leading blanks, an optional sign and
+// digits, nothing else (a trailing blank fails as well); it must fit 32 bits.
 std::optional<int> parseField(QStringView s)
 {
     qsizetype i = 0;
     while (i < s.size() && s.at(i) == QLatin1Char(' '))
         ++i;
-    s = s.mid(i);
-    if (s.isEmpty())
+    bool negative = false;
+    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
+        negative = s.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= s.size())
         return std::nullopt;
-    bool ok = false;
-    const int v = s.toInt(&ok, 10);
-    if (!ok)
+    qint64 value = 0;
+    for (; i < s.size(); ++i) {
+        const char16_t c = s.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
         return std::nullopt;
-    return v;
+    return int(value);
 }
 
 const FormPlace places[] = {
@@ -181,11 +196,13 @@ void KeepFormOnScreen(QWidget *form)
     if (!form || (form->windowState() & Qt::WindowMaximized))
         return;
     const QSize screen = screenSize();
+    // The window's outer size, frame included, is what must fit.
+    const QSize outer = form->frameGeometry().size();
     int left = form->x(), top = form->y();
-    if (left + form->width() > screen.width())
-        left = screen.width() - form->width();
-    if (top + form->height() > screen.height())
-        top = screen.height() - form->height();
+    if (left + outer.width() > screen.width())
+        left = screen.width() - outer.width();
+    if (top + outer.height() > screen.height())
+        top = screen.height() - outer.height();
     if (left != form->x() || top != form->y())
         form->move(left, top);
 }

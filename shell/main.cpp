@@ -1,13 +1,25 @@
-#include "platform/inifile.h"
-#include "platform/paths.h"
+#include "shell/startup.h"
 #include "platform/services.h"
 
 #include <QApplication>
+#include <QByteArray>
+
+#include <cstdio>
+#include <exception>
 
 int main(int argc, char *argv[])
 {
+    // Positions and stay-on-top need the X11 platform; Wayland sessions offer it too.
+    if (!qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     QApplication app(argc, argv);
     installRealServices();
-    IniFile settings(settingsFilePath());
-    return 0;
+    try {
+        return ProgramStartup();
+    } catch (const std::exception &e) {
+        // A window that could not be created ends the program; say why.
+        std::fprintf(stderr, "skvt: %s\n", e.what());
+        services().dialogs->messageDlg(QString::fromLocal8Bit(e.what()), MsgType::Error, mbOK);
+        return 1;
+    }
 }

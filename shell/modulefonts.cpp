@@ -5,6 +5,8 @@
 #include "platform/screencursor.h"
 #include "platform/services.h"
 
+#include <QFontInfo>
+
 #include <array>
 
 FontCarrier FontDialog1;
@@ -43,14 +45,56 @@ QFont carrierFont(const QString &name, int size, int style)
     return f;
 }
 
+// The stored face name for a font: the name in the tables while the font is still the
+// face it maps to, so that an unchanged choice keeps the file's name.
+QString storedFaceName(const QFont &font, const QString &previous)
+{
+    if (!previous.isEmpty() && mapFaceName(previous).compare(font.family(), Qt::CaseInsensitive) == 0)
+        return previous;
+    return font.family().left(MaxFontNameLength);
+}
+
+int pointSizeOf(const QFont &font)
+{
+    if (font.pointSize() > 0)
+        return font.pointSize();
+    return QFontInfo(font).pointSize();
+}
+
+// Module n's tables from the carrier.
+void takeCarrierFont(int n)
+{
+    const QFont &f = FontDialog1.font;
+    ModuleFontName[n] = storedFaceName(f, ModuleFontName[n]);
+    ModuleFontSize[n] = short(qBound(-32768, pointSizeOf(f), 32767));
+    ModuleFontStyle[n] = short(FontStyleOf(f));
+}
+
+// The editor's answer to a font that is not fixed-pitch: the warning once the editor is
+// ready, and Courier New 10 regular in the tables and the carrier. Loading leaves the
+// stored keys alone; a Set Font choice then stores this font, the one in use.
+void refuseEditorFont()
+{
+    if (EditorReady) {
+        setScreenCursor(ScreenCursor::Default);
+        services().dialogs->messageDlg(QStringLiteral("DU Deza must use a fixed font."),
+                                       MsgType::Warning, mbOK);
+    }
+    ModuleFontName[3] = EditorDefaultFace;
+    ModuleFontSize[3] = DefaultFontSize;
+    ModuleFontStyle[3] = 0;
+    FontDialog1.font = carrierFont(EditorDefaultFace, DefaultFontSize, 0);
+}
+
 } // namespace
+
+const char *const ModuleSectionNames[7] = {"", "", "Menu", "Edit", "Run", "Alarm", "Setup"};
 
 QString ModuleSectionName(int n)
 {
-    static const char *const names[7] = {"", "", "Menu", "Edit", "Run", "Alarm", "Setup"};
-    if (n < 0 || n > 6)
+    if (n < 2 || n > 6)
         return QString();
-    return QString::fromLatin1(names[n]);
+    return QString::fromLatin1(ModuleSectionNames[n]);
 }
 
 void ApplyFontStyle(QFont &font, int style)
@@ -85,7 +129,10 @@ bool FontCarrier::execute()
     const std::optional<QFont> chosen = services().dialogs->chooseFont(req);
     if (!chosen)
         return false;
-    font = *chosen;
+    QFont f = *chosen;
+    f.setUnderline(font.underline());
+    f.setStrikeOut(font.strikeOut());
+    font = f;
     return true;
 }
 
@@ -128,19 +175,15 @@ void SaveModuleFont(int n)
 {
     if (n < 2 || n > 5)
         return;
-    const QFont &f = FontDialog1.font;
-    const QString section = ModuleSectionName(n);
-    if (n == 3 && !isFixedPitch(f)) {
-        // The editor refuses a proportional font: the apply step warns and falls back,
-        // and the file gets the font actually in use, not the refused one.
-        ApplyModuleFont(n);
-    } else {
-        ModuleFontName[n] = f.family().left(MaxFontNameLength);
-        ModuleFontSize[n] = short(f.pointSize());
-        ModuleFontStyle[n] = short(FontStyleOf(f));
-        ApplyModuleFont(n);
-    }
+    // The editor takes no proportional font: test first, so that only the font actually
+    // used is stored.
+    if (n == 3 && !isFixedPitch(FontDialog1.font))
+        refuseEditorFont();
+    else
+        takeCarrierFont(n);
+    ApplyModuleFont(n); // a font the editor control still refuses falls back here
     if (SettingsFile) {
+        const QString section = ModuleSectionName(n);
         SettingsFile->writeString(section, QStringLiteral("FontName"), ModuleFontName[n]);
         SettingsFile->writeInteger(section, QStringLiteral("FontSize"), ModuleFontSize[n]);
         SettingsFile->writeInteger(section, QStringLiteral("FontStyle"), ModuleFontStyle[n]);
@@ -152,21 +195,17 @@ void ApplyModuleFont(int n)
     if (n < 2 || n > 5 || !moduleOn(n))
         return;
     const ModuleFontTarget &target = targets()[size_t(n)];
-    if (!target)
+    if (n != 3) {
+        if (target)
+            target(FontDialog1.font);
         return;
-    if (target(FontDialog1.font) || n != 3)
-        return;
-    // The editor refused a font that is not fixed-pitch.
-    if (EditorReady) {
-        setScreenCursor(ScreenCursor::Default);
-        services().dialogs->messageDlg(QStringLiteral("DU Deza must use a fixed font."),
-                                       MsgType::Warning, mbOK);
     }
-    ModuleFontName[3] = EditorDefaultFace;
-    ModuleFontSize[3] = DefaultFontSize;
-    ModuleFontStyle[3] = 0;
-    FontDialog1.font = carrierFont(EditorDefaultFace, DefaultFontSize, 0);
-    target(FontDialog1.font);
+    const bool accepted = isFixedPitch(FontDialog1.font) && (!target || target(FontDialog1.font));
+    if (accepted)
+        return;
+    refuseEditorFont();
+    if (target)
+        target(FontDialog1.font);
 }
 
 bool RunModuleFontDialog(int n, const QFont &current, int minSize, int maxSize,

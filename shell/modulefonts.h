@@ -10,6 +10,8 @@
 #include <QString>
 #include <functional>
 
+// Section names by module number; 0 and 1 are empty and never used.
+extern const char *const ModuleSectionNames[7];
 QString ModuleSectionName(int n); // empty for numbers outside 2..6
 
 // The program's one font dialog.
@@ -19,7 +21,8 @@ struct FontCarrier {
     int maxFontSize = 14;
     bool fixedPitchOnly = false;
     // Runs the dialog through the dialogs service; true when the user confirmed, and
-    // then font holds the choice.
+    // then font holds the choice. The dialog offers no effects: underline and strike-out
+    // stay as they were in the font it started with.
     bool execute();
 };
 extern FontCarrier FontDialog1;
@@ -35,7 +38,9 @@ void ApplyModuleFont(int n);
 
 // A module window registers the controls that take its font. The function returns false
 // when it refuses the font (the editor refuses a font that is not fixed-pitch, and then
-// must leave its controls as they were).
+// must leave its controls as they were). The editor (3) never gets a proportional font:
+// such a font is replaced by Courier New 10 in memory, with the warning
+// "DU Deza must use a fixed font." once the editor is ready.
 using ModuleFontTarget = std::function<bool(const QFont &)>;
 void SetModuleFontTarget(int n, ModuleFontTarget target);
 

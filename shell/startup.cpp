@@ -1,0 +1,415 @@
+#include "shell/startup.h"
+#include "shell/fakefrm.h"
+#include "shell/globals.h"
+#include "shell/splashscreen.h"
+#include "platform/inifile.h"
+#include "platform/paths.h"
+#include "platform/screencursor.h"
+#include "platform/services.h"
+#include "platform/signals.h"
+#include "platform/singleinstance.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+#include <optional>
+
+// The windows whose classes exist in this build; a module's windows exist only when its
+// library is built.
+#if __has_include("shell/mainfrm.h")
+#include "shell/mainfrm.h"
+#define SKVT_WINDOW_MAINFRM 1
+#endif
+#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/editfrm.h")
+#include "editor/editfrm.h"
+#define SKVT_WINDOW_EDITFRM 1
+#endif
+#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/finderfrm.h")
+#include "editor/finderfrm.h"
+#define SKVT_WINDOW_FINDERFRM 1
+#endif
+#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/replacerfrm.h")
+#include "editor/replacerfrm.h"
+#define SKVT_WINDOW_REPLACERFRM 1
+#endif
+#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/askerfrm.h")
+#include "editor/askerfrm.h"
+#define SKVT_WINDOW_ASKERFRM 1
+#endif
+#if defined(SKVT_HAVE_MENU) && __has_include("menu/menufrm.h")
+#include "menu/menufrm.h"
+#define SKVT_WINDOW_MENUFRM 1
+#endif
+#if defined(SKVT_HAVE_MENU) && __has_include("menu/xferfrm.h")
+#include "menu/xferfrm.h"
+#define SKVT_WINDOW_XFERFRM 1
+#endif
+#if defined(SKVT_HAVE_RUN) && __has_include("run/runfrm.h")
+#include "run/runfrm.h"
+#define SKVT_WINDOW_RUNFRM 1
+#endif
+#if defined(SKVT_HAVE_ALARMS) && __has_include("alarms/alarmfrm.h")
+#include "alarms/alarmfrm.h"
+#define SKVT_WINDOW_ALARMFRM 1
+#endif
+#if __has_include("shell/setupfrm.h")
+#include "shell/setupfrm.h"
+#define SKVT_WINDOW_SETUPFRM 1
+#endif
+
+Q_LOGGING_CATEGORY(lcStartup, "skvt.startup", QtInfoMsg)
+
+namespace {
+
+// A window whose reference is one of the shell's globals.
+template <typename T, T *&Reference>
+QWidget *createInto()
+{
+    auto *w = new T;
+    Reference = w;
+    return w;
+}
+
+template <typename T, T *&Reference>
+void forgetReference()
+{
+    Reference = nullptr;
+}
+
+// A window that keeps its reference itself.
+template <typename T>
+QWidget *createPlain()
+{
+    return new T;
+}
+
+using Creator = QWidget *(*)();
+
+// Each window's creation, or null while its class does not exist.
+constexpr Creator createFakefrm = &createInto<TFakefrm, Fakefrm>;
+#ifdef SKVT_WINDOW_MAINFRM
+constexpr Creator createMainfrm = &createInto<TMainfrm, Mainfrm>;
+#else
+constexpr Creator createMainfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_EDITFRM
+constexpr Creator createEditfrm = &createInto<TEditfrm, Editfrm>;
+#else
+constexpr Creator createEditfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_FINDERFRM
+constexpr Creator createFinderfrm = &createPlain<TFinderfrm>;
+#else
+constexpr Creator createFinderfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_REPLACERFRM
+constexpr Creator createReplacerfrm = &createPlain<TReplacerfrm>;
+#else
+constexpr Creator createReplacerfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_ASKERFRM
+constexpr Creator createAskerfrm = &createPlain<TAskerfrm>;
+#else
+constexpr Creator createAskerfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_MENUFRM
+constexpr Creator createMenufrm = &createInto<TMenufrm, Menufrm>;
+#else
+constexpr Creator createMenufrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_XFERFRM
+constexpr Creator createXferfrm = &createInto<TXferfrm, Xferfrm>;
+#else
+constexpr Creator createXferfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_RUNFRM
+constexpr Creator createRunfrm = &createInto<TRunfrm, Runfrm>;
+#else
+constexpr Creator createRunfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_ALARMFRM
+constexpr Creator createAlarmfrm = &createInto<TAlarmfrm, Alarmfrm>;
+#else
+constexpr Creator createAlarmfrm = nullptr;
+#endif
+#ifdef SKVT_WINDOW_SETUPFRM
+constexpr Creator createSetupfrm = &createInto<TSetupfrm, Setupfrm>;
+#else
+constexpr Creator createSetupfrm = nullptr;
+#endif
+
+const std::array<FormCreation, FormSlotCount> creationOrder = {{
+    {FormSlot::Fakefrm, "Fakefrm", -1, createFakefrm, &forgetReference<TFakefrm, Fakefrm>},
+    {FormSlot::Mainfrm, "Mainfrm", -1, createMainfrm, &forgetReference<TMainfrm, Mainfrm>},
+    {FormSlot::Editfrm, "Editfrm", modEdit, createEditfrm, &forgetReference<TEditfrm, Editfrm>},
+    {FormSlot::Finderfrm, "Finderfrm", modEdit, createFinderfrm, nullptr},
+    {FormSlot::Replacerfrm, "Replacerfrm", modEdit, createReplacerfrm, nullptr},
+    {FormSlot::Askerfrm, "Askerfrm", modEdit, createAskerfrm, nullptr},
+    {FormSlot::Menufrm, "Menufrm", modMenu, createMenufrm, &forgetReference<TMenufrm, Menufrm>},
+    {FormSlot::Xferfrm, "Xferfrm", modMenu, createXferfrm, &forgetReference<TXferfrm, Xferfrm>},
+    {FormSlot::Runfrm, "Runfrm", modRun, createRunfrm, &forgetReference<TRunfrm, Runfrm>},
+    {FormSlot::Alarmfrm, "Alarmfrm", modAlarm, createAlarmfrm,
+     &forgetReference<TAlarmfrm, Alarmfrm>},
+    {FormSlot::Setupfrm, "Setupfrm", -1, createSetupfrm, &forgetReference<TSetupfrm, Setupfrm>},
+}};
+
+StartupForms *runningForms = nullptr;
+
+bool isSlash(QChar c)
+{
+    return c == QLatin1Char('/');
+}
+
+// A relative name joined to the folder; the kernel resolves "." and "..".
+QString absoluteName(const QString &name, const QString &workingDir)
+{
+    if (name.isEmpty() || !QDir::isRelativePath(name) || workingDir.isEmpty())
+        return name;
+    QString dir = workingDir;
+    if (!isSlash(dir.back()))
+        dir += QLatin1Char('/');
+    return dir + name;
+}
+
+} // namespace
+
+std::array<bool, 4> DecodeModuleFlags(const QString &mods)
+{
+    std::array<bool, 4> flags{};
+    for (int k = 0; k < 4; ++k)
+        flags[size_t(k)] = !(k < mods.size() && mods.at(k) == QLatin1Char('0'));
+    return flags;
+}
+
+int CountModules(const std::array<bool, 4> &flags)
+{
+    int n = 0;
+    for (bool on : flags)
+        n += on ? 1 : 0;
+    return n;
+}
+
+QString HandOffText(const QStringList &parameters, const QString &workingDir)
+{
+    if (parameters.isEmpty())
+        return QString();
+    const QString first = parameters.at(0);
+    const bool print = first.size() == 2 && first.at(0) == QLatin1Char('/')
+                       && (first.at(1) == QLatin1Char('p') || first.at(1) == QLatin1Char('P'));
+    if (print) {
+        const QString name = absoluteName(parameters.value(1), workingDir);
+        return (first + QLatin1Char(' ') + name).left(StarterFrame::MaxTextLength);
+    }
+    // The receiver drops the first and the last character of a text in double quotes, so
+    // the name inside them is the one to complete.
+    if (first.startsWith(QLatin1Char('"'))) {
+        if (first.size() < 2)
+            return first;
+        const QString inner = first.mid(1, first.size() - 2);
+        const QString full = absoluteName(inner, workingDir);
+        return (QLatin1Char('"') + full + QLatin1Char('"')).left(StarterFrame::MaxTextLength);
+    }
+    return absoluteName(first, workingDir).left(StarterFrame::MaxTextLength);
+}
+
+const std::array<FormCreation, FormSlotCount> &FormCreationOrder()
+{
+    return creationOrder;
+}
+
+StartupForms::StartupForms()
+{
+    runningForms = this;
+}
+
+StartupForms::~StartupForms()
+{
+    destroyAll();
+    if (runningForms == this)
+        runningForms = nullptr;
+}
+
+void StartupForms::createAll()
+{
+    for (const FormCreation &c : creationOrder) {
+        if (!c.create)
+            continue;
+        if (c.module >= 0 && !ModuleFlags[size_t(c.module)])
+            continue;
+        QWidget *w = c.create();
+        m_forms.emplace_back(c.slot, w);
+        qCDebug(lcStartup) << "created" << c.name;
+    }
+}
+
+void StartupForms::destroyAll()
+{
+    // Later windows may still write settings when destroyed; the starter window, created
+    // first, frees the settings file last.
+    while (!m_forms.empty()) {
+        const auto [slot, w] = m_forms.back();
+        m_forms.pop_back();
+        const FormCreation &c = creationOrder[size_t(slot)];
+        delete w;
+        if (c.forget)
+            c.forget();
+        qCDebug(lcStartup) << "destroyed" << c.name;
+    }
+}
+
+QWidget *StartupForms::form(FormSlot slot) const
+{
+    for (const auto &[s, w] : m_forms)
+        if (s == slot)
+            return w;
+    return nullptr;
+}
+
+QStringList StartupForms::createdNames() const
+{
+    QStringList names;
+    for (const auto &entry : m_forms)
+        names.append(QString::fromLatin1(creationOrder[size_t(entry.first)].name));
+    return names;
+}
+
+QWidget *StartupForm(FormSlot slot)
+{
+    return runningForms ? runningForms->form(slot) : nullptr;
+}
+
+void ShowForm(QWidget *form)
+{
+    if (!form)
+        return;
+    form->show();
+    form->raise();
+    form->activateWindow();
+}
+
+void ActivateApplication()
+{
+    QList<QWidget *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (w == Fakefrm || !w->isVisible())
+            continue;
+        const Qt::WindowType type = w->windowType();
+        if (type == Qt::Popup || type == Qt::ToolTip || type == Qt::SplashScreen)
+            continue;
+        windows.append(w);
+    }
+    int restored = 0;
+    for (QWidget *w : windows) {
+        if (w->isMinimized()) {
+            w->showNormal();
+            ++restored;
+        }
+    }
+    if (restored == 0) {
+        // The bar last, so that it ends on top of the module windows.
+        QWidget *bar = StartupForm(FormSlot::Mainfrm);
+        for (QWidget *w : windows)
+            if (w != bar)
+                w->raise();
+        if (bar && bar->isVisible()) {
+            bar->raise();
+            bar->activateWindow();
+        } else if (!windows.isEmpty()) {
+            windows.constLast()->activateWindow();
+        }
+    }
+    qCDebug(lcStartup) << "activated:" << restored << "restored," << windows.size() << "visible";
+}
+
+void SecondStart(const QString &socketPath, const QStringList &parameters)
+{
+    std::optional<QString> text;
+    if (ModuleFlags[modEdit])
+        text = HandOffText(parameters, QDir::currentPath());
+    const SingleInstance::HandOffResult r = SingleInstance::handOff(socketPath, text);
+    qCDebug(lcStartup).noquote() << "second start:" << (r.activated ? "activated" : "not activated")
+                                 << (r.delivered ? "delivered" : "not delivered") << r.error;
+}
+
+int ProgramStartup()
+{
+    // 1. Title and help file: the viewer over our own pages stands for the help file.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skvt.svg")));
+    QApplication::setQuitOnLastWindowClosed(false); // closing a module window only hides it
+
+    // 2.-3. The settings file and the module switches.
+    SettingsFile = new IniFile(settingsFilePath());
+    ModuleFlags = DecodeModuleFlags(
+        SettingsFile->readString(QStringLiteral("Settings"), QStringLiteral("Mods"),
+                                 QStringLiteral("1111")));
+    ModuleCount = CountModules(ModuleFlags);
+    PendingModuleFlags = ModuleFlags;
+
+    // 4. A running instance gets this start's command line; this start then ends.
+    auto instance = std::make_unique<SingleInstance>(windowsDirectory());
+    if (!instance->tryBecomeFirst()) {
+        SettingsFile->setReadOnly(true); // a second start never writes the file
+        SecondStart(instance->socketPath(), QCoreApplication::arguments().mid(1));
+        delete SettingsFile;
+        SettingsFile = nullptr;
+        return 0;
+    }
+    instance->onActivate = &ActivateApplication;
+    instance->onStarterMessage = [](QString &text) { return Fakefrm ? Fakefrm->WMStarter(text) : 0; };
+    if (!instance->listen())
+        qCWarning(lcStartup).noquote() << instance->error();
+    qCDebug(lcStartup) << "first start";
+
+    // 5. The title screen.
+    setScreenCursor(ScreenCursor::HourGlass);
+    AboutMode = false;
+    ShowSplash = SettingsFile->readBool(QStringLiteral("Settings"), QStringLiteral("ShowSplash"), true);
+    std::unique_ptr<TSplashScreen> splash;
+    if (ShowSplash) {
+        splash = std::make_unique<TSplashScreen>();
+        SplashScreen = splash.get();
+        splash->show();
+        splash->repaint();
+    }
+
+    // 6.-7. The windows of the run; the title screen goes whatever happens.
+    StartupForms forms;
+    {
+        const auto endTitle = qScopeGuard([&splash] {
+            splash.reset();
+            SplashScreen = nullptr;
+            setScreenCursor(ScreenCursor::Default);
+        });
+        forms.createAll();
+        if (splash)
+            splash->close();
+    }
+
+    // A termination signal or the session's end is a close request to the main window.
+    SessionEndRequests::install([] {
+        if (!Fakefrm) {
+            QCoreApplication::quit();
+            return true;
+        }
+        return Fakefrm->close();
+    });
+
+    // 8. The bar, then the message loop.
+    if (QWidget *bar = forms.form(FormSlot::Mainfrm)) {
+        bar->show();
+        bar->repaint();
+    }
+    QTimer::singleShot(0, [] { qCDebug(lcStartup) << "first idle"; });
+    QApplication::exec();
+
+    forms.destroyAll();
+    instance.reset(); // the lock goes last: until here a second start finds us
+    return 0;
+}
