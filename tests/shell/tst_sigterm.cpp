@@ -1,0 +1,110 @@
+// The real program, started on the offscreen platform in a settings folder of its own,
+// ends cleanly on a termination signal: exit code 0 and the bar's position written.
+#include "platform/inifile.h"
+
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace {
+
+// True once the process has a handler of its own for the signal (its SigCgt mask in
+// /proc), so that a signal sent now is a request and not the default death.
+bool catches(qint64 pid, int signalNumber)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return false;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (!line.startsWith("SigCgt:"))
+            continue;
+        bool ok = false;
+        const quint64 mask = line.mid(7).trimmed().toULongLong(&ok, 16);
+        return ok && (mask & (quint64(1) << (signalNumber - 1)));
+    }
+    return false;
+}
+
+} // namespace
+
+class TestSigterm : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void signalEndsTheProgram_data();
+    void signalEndsTheProgram();
+};
+
+void TestSigterm::signalEndsTheProgram_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+    QTest::newRow("SIGHUP") << int(SIGHUP);
+}
+
+void TestSigterm::signalEndsTheProgram()
+{
+    QFETCH(int, signalNumber);
+    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
+    if (!QFileInfo(binary).isExecutable())
+        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner));
+    {
+        QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nShowSplash=0\n");
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("SKVT_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(env);
+    program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    program.start(binary, QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+
+    const QDeadlineTimer ready(30000);
+    while (!catches(program.processId(), signalNumber)
+           && program.state() == QProcess::Running && !ready.hasExpired())
+        QTest::qWait(50);
+    QVERIFY2(program.state() == QProcess::Running, "the program ended by itself");
+    QVERIFY2(catches(program.processId(), signalNumber),
+             "the program never took the termination signals");
+
+    ::kill(pid_t(program.processId()), signalNumber);
+    const bool finished = program.waitForFinished(30000);
+    if (!finished)
+        program.kill();
+    QVERIFY2(finished, "the program did not end after the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const IniFile written(home.path() + QStringLiteral("/SKVT.INI"));
+    const QString position =
+        written.readString(QStringLiteral("Main"), QStringLiteral("Position"), QString());
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+ -?\\d+$")).match(position).hasMatch(),
+             qPrintable(QStringLiteral("Position=") + position));
+}
+
+QTEST_GUILESS_MAIN(TestSigterm)
+#include "tst_sigterm.moc"
