@@ -6,6 +6,7 @@
 
 #include "menu/menufrm.h"
 #include "menu/menustore.h"
+#include "platform/iconsource.h"
 #include "platform/inifile.h"
 #include "shell/globals.h"
 
@@ -219,8 +220,16 @@ int main(int argc, char *argv[])
             form.GoBack();
         }
         const qint64 withIcons = t.nsecsElapsed();
-        if (form.menuList()->count() != 1)
-            std::printf("unexpected rows at the root: %d\n", form.menuList()->count());
+        // Check that the rows really show the files' icons.
+        form.menuList()->setItemIndex(0);
+        form.OpenSubmenu();
+        const QImage fallback = programIcon(2).pixmap(32, 32).toImage();
+        int ownIcons = 0;
+        for (int i = 0; i < form.menuList()->count(); ++i)
+            if (form.rowPicture(i).toImage() != fallback)
+                ++ownIcons;
+        std::printf("rows with their file's icon: %d of %d\n", ownIcons, form.menuList()->count());
+        form.GoBack();
 
         form.NormalIcons1Click();
         t.restart();

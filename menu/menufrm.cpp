@@ -509,9 +509,6 @@ void TMenufrm::SetupIcons()
         return;
     QFont f = ListBox1->font();
     f.setPointSize(clampMenuFontSize(size, Icons));
-    // The stored face name is kept, not the family it stands for here.
-    if (!ModuleFontName[MenuModule].isEmpty())
-        f.setFamily(ModuleFontName[MenuModule]);
     FontDialog1.font = f;
     SaveModuleFont(MenuModule);
     ReloadMenuLevel();
