@@ -5,6 +5,12 @@
 
 namespace {
 ScreenCursor g_shape = ScreenCursor::Default;
+bool g_overridden = false; // whether our override is on Qt's stack
+
+bool haveGui()
+{
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance()) != nullptr;
+}
 
 QCursor cursorFor(ScreenCursor shape)
 {
@@ -30,12 +36,20 @@ void setScreenCursor(ScreenCursor shape)
 {
     if (shape == g_shape)
         return;
-    // Exactly one override at a time: the screen cursor is one absolute state.
-    if (g_shape != ScreenCursor::Default)
-        QGuiApplication::restoreOverrideCursor();
     g_shape = shape;
-    if (shape != ScreenCursor::Default)
+    if (!haveGui())
+        return; // no screen: the state alone is kept
+    // Exactly one override of ours at a time: the screen cursor is one absolute state.
+    if (shape == ScreenCursor::Default) {
+        if (g_overridden)
+            QGuiApplication::restoreOverrideCursor();
+        g_overridden = false;
+    } else if (g_overridden) {
+        QGuiApplication::changeOverrideCursor(cursorFor(shape));
+    } else {
         QGuiApplication::setOverrideCursor(cursorFor(shape));
+        g_overridden = true;
+    }
 }
 
 ScreenCursor screenCursor()
@@ -45,12 +59,16 @@ ScreenCursor screenCursor()
 
 QCursor handCursor()
 {
+    if (!haveGui())
+        return QCursor(Qt::PointingHandCursor);
     static const QCursor c = loadCursor(":/cursors/hand.png", 5, 0, Qt::PointingHandCursor);
     return c;
 }
 
 QCursor dragItemCursor()
 {
+    if (!haveGui())
+        return QCursor(Qt::DragMoveCursor);
     static const QCursor c = loadCursor(":/cursors/drag.png", 0, 0, Qt::DragMoveCursor);
     return c;
 }
