@@ -5,27 +5,22 @@
 
 namespace {
 
-// The first separator character in one of Qt's locale formats ("dd/MM/yyyy", "HH:mm"):
-// punctuation is preferred over a blank; the fallback when there is none.
+// The first separator character in one of Qt's locale formats ("dd/MM/yyyy", "HH:mm"),
+// outside quoted text; the fallback when the format has none (blanks do not count: the C
+// locale's "d MMM yyyy" has no date separator).
 QChar separatorIn(const QString &format, QChar fallback)
 {
-    std::optional<QChar> blank;
     bool quoted = false;
     for (const QChar c : format) {
         if (c == QLatin1Char('\'')) {
             quoted = !quoted;
             continue;
         }
-        if (quoted || c.isLetter())
+        if (quoted || c.isLetter() || c.isSpace())
             continue;
-        if (c.isSpace()) {
-            if (!blank)
-                blank = QLatin1Char(' ');
-            continue;
-        }
         return c;
     }
-    return blank.value_or(fallback);
+    return fallback;
 }
 
 std::optional<DateTimeLocale> &fixedLocale()

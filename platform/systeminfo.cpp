@@ -1,6 +1,7 @@
 #include "platform/systeminfo.h"
 #include "platform/realservices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QList>
 #include <algorithm>
@@ -31,14 +32,19 @@ public:
     int freeResourcesPercent() const override { return availablePercent(read()); }
 
 private:
-    static MemInfo read()
+    // One reading serves both figures of a tick.
+    MemInfo read() const
     {
+        if (m_age.isValid() && m_age.elapsed() < 200)
+            return m_last;
         QFile f(QStringLiteral("/proc/meminfo"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
         // /proc files report no size: read up to a sane limit.
-        return parseMemInfo(f.read(64 * 1024));
+        m_last = f.open(QIODevice::ReadOnly) ? parseMemInfo(f.read(64 * 1024)) : MemInfo{};
+        m_age.start();
+        return m_last;
     }
+    mutable MemInfo m_last;
+    mutable QElapsedTimer m_age;
 };
 
 } // namespace

@@ -69,6 +69,7 @@ void TestDateFormat::separatorsFromLocale_data()
     QTest::newRow("Dutch") << "nl_NL" << QChar('-') << QChar(':');
     QTest::newRow("US English") << "en_US" << QChar('/') << QChar(':');
     QTest::newRow("Finnish") << "fi_FI" << QChar('.') << QChar('.');
+    QTest::newRow("C locale: no date separator") << "C" << QChar('/') << QChar(':');
 }
 
 void TestDateFormat::separatorsFromLocale()
