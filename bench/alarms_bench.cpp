@@ -1,0 +1,172 @@
+// Alarm store figures with 10,000 records: reading the settings file, loading the store
+// (with the re-dating of past records), sorting and rebuilding the rows, saving the
+// section and writing the file, and the not-due path of the first-record test that the
+// tick runs every second, which must leave the file alone.
+//
+// Prints milliseconds (or nanoseconds) per operation; run it from the build folder:
+//   bench/alarms_bench [rounds]
+
+#include "alarms/alarmrecord.h"
+#include "alarms/alarmstore.h"
+#include "alarms/alarmvalues.h"
+#include "platform/inifile.h"
+#include "platform/services.h"
+#include "shell/globals.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+constexpr int RecordCount = 10000;
+
+class BenchClock : public Clock {
+public:
+    QDateTime current = QDateTime(QDate(2026, 3, 14), QTime(9, 26, 53));
+    QDateTime now() const override { return current; }
+};
+
+QString two(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A record as the properties dialog writes it; about one in ten is past (one-time records
+// then drop out, recurring ones are re-dated) and one in five disabled.
+QString makeRecord(QRandomGenerator &rng, int i)
+{
+    const bool past = rng.bounded(10) == 0;
+    const int year = past ? 2025 : 2026 + int(rng.bounded(3));
+    const int month = 1 + int(rng.bounded(12));
+    const int day = 1 + int(rng.bounded(MonthLength(year, month)));
+    const int hour = int(rng.bounded(24));
+    const int minute = int(rng.bounded(60));
+    const int kind = int(rng.bounded(12));
+    const bool program = rng.bounded(4) == 0;
+    const bool disabled = rng.bounded(5) == 0;
+    const int h12 = hour % 12 == 0 ? 12 : hour % 12;
+    const QString date = QStringLiteral("%1").arg(year, 4, 10, QLatin1Char('0')) + two(month) + two(day);
+    return QString(disabled ? "1" : "0") + "0" + date + two(hour) + two(minute)
+        + (hour >= 12 ? "1" : "0") + (program ? "1" : "0") + two(kind) + date.left(4) + "/"
+        + date.mid(4, 2) + "/" + date.mid(6) + " " + two(h12) + ":" + two(minute)
+        + (hour >= 12 ? "pm" : "am") + "  "
+        + (program ? QStringLiteral("/usr/bin/backup --job %1").arg(i)
+                   : QStringLiteral("Reminder number %1").arg(i));
+}
+
+// Average over the rounds, stopping early once five seconds have gone by.
+template <typename F>
+double millisecondsPer(int rounds, F &&f)
+{
+    QElapsedTimer t;
+    t.start();
+    int done = 0;
+    while (done < rounds) {
+        f();
+        ++done;
+        if (t.elapsed() > 5000)
+            break;
+    }
+    return double(t.nsecsElapsed()) / 1e6 / done;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, atoi(argv[1])) : 5;
+
+    BenchClock clock;
+    services().clock = &clock;
+
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/SKVT.INI");
+    {
+        QRandomGenerator rng(20260314);
+        QByteArray text = "[Settings]\nInstalledAlarm=1\n[Alarms]\n";
+        for (int i = 0; i < RecordCount; ++i)
+            text += QByteArray::number(i + 1) + '=' + makeRecord(rng, i).toUtf8() + '\n';
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+            return 1;
+        }
+    }
+    std::printf("alarm store, %d records, %d rounds\n", RecordCount, rounds);
+
+    const double readFile = millisecondsPer(rounds, [&] { IniFile ini(path); });
+    std::printf("  read the settings file          %10.2f ms\n", readFile);
+
+    IniFile ini(path);
+    SettingsFile = &ini;
+    AlarmSchedule schedule;
+
+    const double load = millisecondsPer(rounds, [&] { schedule.LoadAlarms(); });
+    std::printf("  LoadAlarms                      %10.2f ms  (%d records kept)\n", load,
+                schedule.store.Count());
+
+    QStringList shuffled = schedule.store.items();
+    const double sort = millisecondsPer(rounds, [&] {
+        std::shuffle(shuffled.begin(), shuffled.end(), *QRandomGenerator::global());
+        schedule.store.Clear();
+        for (const QString &r : shuffled)
+            schedule.store.Add(r);
+        schedule.RefreshAlarmList();
+    });
+    std::printf("  insert sorted + RefreshAlarmList%10.2f ms\n", sort);
+
+    const double refresh = millisecondsPer(rounds, [&] { schedule.RefreshAlarmList(); });
+    std::printf("  RefreshAlarmList (sorted store) %10.2f ms\n", refresh);
+
+    const double save = millisecondsPer(rounds, [&] { schedule.SaveAlarms(); });
+    std::printf("  SaveAlarms (in memory)          %10.2f ms\n", save);
+
+    const double write = millisecondsPer(rounds, [&] {
+        ini.writeString(QStringLiteral("Alarm"), QStringLiteral("Touch"),
+                        QString::number(QRandomGenerator::global()->generate()));
+        ini.flush();
+    });
+    std::printf("  write the whole file            %10.2f ms  (%lld bytes)\n", write,
+                static_cast<long long>(QFileInfo(path).size()));
+
+    // The tick's not-due path: busy flag, empty store, today's numbers, the due test of
+    // the first record, one minute before it is due. It must not change the file.
+    {
+        const QString first = schedule.store.at(0);
+        const QDate d(first.mid(2, 4).toInt(), first.mid(6, 2).toInt(), first.mid(8, 2).toInt());
+        clock.current = QDateTime(d, QTime(first.mid(10, 2).toInt(), first.mid(12, 2).toInt()))
+                            .addSecs(-60);
+    }
+    ini.flush();
+    const QFileInfo before(path);
+    const QDateTime modified = before.lastModified();
+    const qint64 size = before.size();
+    constexpr int ticks = 1000000;
+    int due = 0;
+    QElapsedTimer t;
+    t.start();
+    for (int i = 0; i < ticks; ++i) {
+        if (AlarmBusy || schedule.store.isEmpty())
+            continue;
+        const QDateTime now = services().clock->now();
+        const QDate d = now.date();
+        if (IsAlarmDue(schedule.store.at(0), AlarmDate{d.year(), d.month(), d.day()},
+                       now.time().hour(), now.time().minute()))
+            ++due;
+    }
+    const double perTick = double(t.nsecsElapsed()) / ticks;
+    const QFileInfo after(path);
+    std::printf("  not-due first-record test       %10.1f ns  (%d due; file %s, %s)\n", perTick,
+                due, after.lastModified() == modified && after.size() == size ? "untouched" : "CHANGED",
+                ini.isDirty() ? "writes pending" : "nothing pending");
+    SettingsFile = nullptr;
+    return 0;
+}
