@@ -5,6 +5,17 @@
 //
 // Rows are items of the QListWidget (text, and data in Qt::UserRole for what the rows
 // stand for); windows that draw their rows themselves set an item delegate.
+//
+// Events: a left-button press on an item, the second click of a double click, a drag of
+// the selection to another item, and a key that moves the current item are user
+// selections: each fires OnClick, then OnChange when the item differs from LastIndexSeen.
+// Anything the program does (setItemIndex, setCurrentRow, adding or removing rows) fires
+// neither. As in the system's list box, a click with another button selects nothing.
+//
+// Extent: however rows are added (addString, insertString, addItem, insertItem), the
+// extent grows to the new text's width; however they are removed (deleteString,
+// takeItem) or their text or the font changes, it is recomputed; clearing sets it to 0.
+// It is shown through the horizontal scroll bar's range.
 
 #include <QListWidget>
 
@@ -45,8 +56,25 @@ Q_SIGNALS:
 
 protected:
     virtual void Change();
-    // ... (implementation details for the user-only events and the extent)
+    // One user selection: OnClick, then Change when the item is not the one last reported.
+    virtual void Click();
+
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void updateGeometries() override;
+
     bool m_scrollWidthHorzUse = false;
     int m_scrollWidthHorz = 0;
     int m_lastIndexSeen = -1;
+
+private:
+    void applyExtent();
+    void widen(int first, int last);
+    void recalculateExtent();
+
+    bool m_tracking = false; // a left press on an item, until its release
+    int m_pressRow = -1;
 };
