@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <sys/mman.h>
+#include <unistd.h>
 
 using namespace textbuffer_detail;
 
@@ -63,6 +65,23 @@ inline char16_t upperUnit(char16_t c)
 
 namespace textbuffer_detail {
 
+void adviseLargeArray(void *p, qint64 bytes)
+{
+#ifdef MADV_HUGEPAGE
+    constexpr qint64 Large = qint64(8) << 20;
+    if (bytes < Large)
+        return;
+    const qint64 page = ::sysconf(_SC_PAGESIZE);
+    const quintptr start = (quintptr(p) + quintptr(page) - 1) & ~quintptr(page - 1);
+    const quintptr end = (quintptr(p) + quintptr(bytes)) & ~quintptr(page - 1);
+    if (end > start)
+        ::madvise(reinterpret_cast<void *>(start), size_t(end - start), MADV_HUGEPAGE);
+#else
+    Q_UNUSED(p);
+    Q_UNUSED(bytes);
+#endif
+}
+
 GapBuffer::~GapBuffer() { std::free(m_buf); }
 
 void GapBuffer::adopt(char16_t *buf, qint64 len, qint64 cap)
@@ -115,6 +134,7 @@ void GapBuffer::reserveGap(qint64 n)
     if (!nb)
         throw std::bad_alloc();
     m_buf = nb;
+    adviseLargeArray(m_buf, newCap * 2);
     const qint64 tail = m_cap - m_gapEnd;
     std::memmove(m_buf + newCap - tail, m_buf + m_gapEnd, size_t(tail) * 2);
     m_gapEnd = newCap - tail;
@@ -239,7 +259,7 @@ size_t BlockIndex::find(qint64 Sums::*m, qint64 &target, const std::vector<Block
 // ---------------------------------------------------------------------------------------
 // Wrapping
 
-WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts)
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs)
 {
     const qsizetype n = t.size();
     const char16_t *p = t.utf16();
@@ -247,12 +267,50 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
         starts->clear();
         starts->push_back(0);
     }
+    if (tabs < 0)
+        tabs = std::find(p, p + n, u'\t') != p + n;
     if (!wrap || n <= column) {
-        const bool tab = std::find(p, p + n, u'\t') != p + n;
-        if (!tab)
+        if (!tabs)
             return {1, saturate(n)};
         if (!wrap)
             return {1, saturate(TextBuffer::displayWidth(t))};
+    }
+    if (!tabs) {
+        // Every unit one column wide: each line is at most column units, plus a blank that
+        // does not fit.
+        quint32 lines = 0;
+        qint64 width = 0;
+        qsizetype s = 0;
+        for (;;) {
+            ++lines;
+            if (n - s <= column) {
+                width = std::max<qint64>(width, n - s);
+                break;
+            }
+            const qsizetype e = s + column; // the first unit that does not fit
+            qsizetype end;
+            if (isBlank(p[e])) {
+                end = e + 1;
+            } else {
+                qsizetype b = e - 1;
+                while (b >= s && !isBlank(p[b]))
+                    --b;
+                if (b >= s) {
+                    end = b + 1;
+                } else {
+                    end = e;
+                    if (end - s > 1 && QChar::isHighSurrogate(p[end - 1]) && QChar::isLowSurrogate(p[end]))
+                        --end;
+                }
+            }
+            width = std::max<qint64>(width, end - s);
+            if (end >= n)
+                break;
+            if (starts)
+                starts->push_back(quint32(end));
+            s = end;
+        }
+        return {lines, saturate(width)};
     }
     quint32 lines = 0;
     qint64 width = 0;

@@ -52,6 +52,10 @@ private:
     mutable qint64 m_gapEnd = 0;
 };
 
+// Asks the kernel for large pages under a big text array (far fewer page faults while it
+// fills); a hint only.
+void adviseLargeArray(void *p, qint64 bytes);
+
 // One paragraph: its length in units (without '\n'), its displayed lines and its widest line.
 struct Para {
     quint32 len = 0;
@@ -112,8 +116,8 @@ struct WrapResult {
     quint32 width = 0;
 };
 // Breaks one paragraph into displayed lines; starts (when given) receives each line's
-// first index.
-WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts);
+// first index. tabs: 1 when t holds a tab, 0 when it holds none, -1 when not known.
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs = -1);
 
 // One edit as the undo log keeps it: at pos, removedLen units were replaced by insertedLen.
 struct UndoEditRec {

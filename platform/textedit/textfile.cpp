@@ -7,6 +7,10 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
@@ -59,167 +63,173 @@ qint64 readFully(int fd, char *buf, qint64 n)
 } // namespace
 
 // ---------------------------------------------------------------------------------------
-
-void Utf8Validator::feed(const unsigned char *p, qint64 n)
-{
-    if (!m_ok)
-        return;
-    for (qint64 i = 0; i < n; ++i) {
-        const unsigned char b = p[i];
-        if (m_need == 0) {
-            if (b < 0x80) {
-                ++m_units;
-                continue;
-            }
-            m_lo = 0x80;
-            m_hi = 0xBF;
-            if (b >= 0xC2 && b <= 0xDF) {
-                m_need = 1;
-            } else if (b == 0xE0) {
-                m_need = 2;
-                m_lo = 0xA0;
-            } else if ((b >= 0xE1 && b <= 0xEC) || b == 0xEE || b == 0xEF) {
-                m_need = 2;
-            } else if (b == 0xED) {
-                m_need = 2;
-                m_hi = 0x9F; // no surrogates
-            } else if (b == 0xF0) {
-                m_need = 3;
-                m_lo = 0x90;
-            } else if (b >= 0xF1 && b <= 0xF3) {
-                m_need = 3;
-            } else if (b == 0xF4) {
-                m_need = 3;
-                m_hi = 0x8F;
-            } else {
-                m_ok = false;
-                return;
-            }
-            m_units += m_need == 3 ? 2 : 1;
-        } else {
-            if (b < m_lo || b > m_hi) {
-                m_ok = false;
-                return;
-            }
-            m_lo = 0x80;
-            m_hi = 0xBF;
-            --m_need;
-        }
-    }
-}
-
-bool isValidUtf8(const QByteArray &bytes)
-{
-    Utf8Validator v;
-    v.feed(reinterpret_cast<const unsigned char *>(bytes.constData()), bytes.size());
-    return v.finish();
-}
-
-// ---------------------------------------------------------------------------------------
-// Loading: two passes over the file in pieces, so that the raw bytes and the decoded text
-// are never both in memory: the first tells the encoding, the line breaks and the exact
-// size; the second decodes straight into the text's array and builds the paragraph
-// records as it goes.
+// Loading: one pass over the file in pieces, decoding straight into the text's array and
+// building the paragraph records as it goes, so that the raw bytes and the text are never
+// both in memory. It assumes UTF-8 and the line end of the first break; when the bytes turn
+// out not to be UTF-8, or a later break differs from the first, it reads the file again
+// with what it learnt (Latin-1, or LF with the CRs kept as characters).
 
 namespace {
 
+enum class Feed { Ok, NotUtf8, MixedBreaks, Failed };
+enum class Breaks { Undecided, Lf, CrLf };
+
 class Decoder {
 public:
-    Decoder(char16_t *out, qint64 cap, bool utf8, bool crlf, bool wrap, int column)
-        : m_out(out), m_cap(cap), m_utf8(utf8), m_crlf(crlf), m_wrap(wrap), m_column(column)
+    Decoder(char16_t *&out, qint64 &cap, bool utf8, Breaks breaks, bool wrap, int column)
+        : m_out(out), m_cap(cap), m_utf8(utf8), m_breaks(breaks), m_wrap(wrap), m_column(column)
     {
         m_blocks.emplace_back();
         m_blocks.back().paras.reserve(BlockTarget);
     }
 
-    // False when the file holds more than the first pass saw (it changed meanwhile) or a
-    // paragraph is too long.
-    bool feed(const unsigned char *p, qint64 n)
+    Feed feed(const unsigned char *p, qint64 n)
     {
-        for (qint64 i = 0; i < n; ++i) {
-            const unsigned char b = p[i];
-            if (m_need > 0) {
-                m_cp = (m_cp << 6) | (b & 0x3F);
-                if (--m_need == 0 && !emitCodePoint(m_cp))
-                    return false;
-                continue;
-            }
-            if (m_pendingCr) {
-                m_pendingCr = false;
-                if (b == '\n') {
-                    ++m_droppedCr;
-                    if (!endParagraph(true))
-                        return false;
-                    continue;
+        qint64 i = 0;
+        while (i < n) {
+#ifdef __SSE2__
+            // Runs of plain ASCII (no control character below 14, nothing above 0x7F).
+            if (m_need == 0 && !m_pendingCr) {
+                const __m128i limit = _mm_set1_epi8(14);
+                const __m128i zero = _mm_setzero_si128();
+                while (i + 16 <= n && m_pos + 16 <= m_cap) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+                    const int mask = _mm_movemask_epi8(_mm_cmplt_epi8(v, limit));
+                    if (mask != 0) {
+                        const int k = __builtin_ctz(unsigned(mask));
+                        for (int j = 0; j < k; ++j)
+                            m_out[m_pos + j] = p[i + j];
+                        m_pos += k;
+                        i += k;
+                        break;
+                    }
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(m_out + m_pos), _mm_unpacklo_epi8(v, zero));
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(m_out + m_pos + 8), _mm_unpackhi_epi8(v, zero));
+                    m_pos += 16;
+                    i += 16;
                 }
-                if (!put(u'\r'))
-                    return false;
+                if (i >= n)
+                    break;
             }
-            if (b < 0x80 || !m_utf8) {
-                if (b == '\n') {
-                    if (!endParagraph(true))
-                        return false;
-                } else if (b == '\r' && m_crlf) {
-                    m_pendingCr = true;
-                } else {
-                    if (b == '\t')
-                        m_hasTab = true;
-                    if (b >= 0x80)
-                        ++m_highBytes;
-                    if (!put(char16_t(b)))
-                        return false;
-                }
-                continue;
-            }
-            if (b >= 0xF0) {
-                m_need = 3;
-                m_cp = b & 0x07;
-            } else if (b >= 0xE0) {
-                m_need = 2;
-                m_cp = b & 0x0F;
-            } else {
-                m_need = 1;
-                m_cp = b & 0x1F;
-            }
+#endif
+            const Feed f = byte(p[i++]);
+            if (f != Feed::Ok)
+                return f;
         }
-        return true;
+        return Feed::Ok;
     }
 
-    bool finish()
+    Feed finish()
     {
+        if (m_need != 0)
+            return Feed::NotUtf8;
         if (m_pendingCr) {
             m_pendingCr = false;
             if (!put(u'\r'))
-                return false;
+                return Feed::Failed;
         }
-        if (m_need != 0)
-            return false;
-        return endParagraph(false);
+        return endParagraph(false) ? Feed::Ok : Feed::Failed;
     }
 
     qint64 size() const { return m_pos; }
     qint64 wideUnits() const { return m_wide; }
     qint64 highBytes() const { return m_highBytes; }
     qint64 droppedCr() const { return m_droppedCr; }
+    Breaks breaks() const { return m_breaks; }
     std::vector<Block> &blocks() { return m_blocks; }
 
 private:
+    Feed byte(unsigned char b)
+    {
+        if (m_need > 0) {
+            if (b < m_lo || b > m_hi)
+                return Feed::NotUtf8;
+            m_lo = 0x80;
+            m_hi = 0xBF;
+            m_cp = (m_cp << 6) | (b & 0x3F);
+            if (--m_need == 0 && !putCodePoint(m_cp))
+                return Feed::Failed;
+            return Feed::Ok;
+        }
+        if (m_pendingCr) {
+            m_pendingCr = false;
+            if (b == '\n') {
+                ++m_droppedCr;
+                if (m_breaks == Breaks::Undecided)
+                    m_breaks = Breaks::CrLf;
+                return endParagraph(true) ? Feed::Ok : Feed::Failed;
+            }
+            if (!put(u'\r'))
+                return Feed::Failed;
+        }
+        if (b == '\n') {
+            if (m_breaks == Breaks::CrLf)
+                return Feed::MixedBreaks;
+            m_breaks = Breaks::Lf;
+            return endParagraph(true) ? Feed::Ok : Feed::Failed;
+        }
+        if (b == '\r' && m_breaks != Breaks::Lf) {
+            m_pendingCr = true;
+            return Feed::Ok;
+        }
+        if (b < 0x80 || !m_utf8) {
+            if (b == '\t')
+                m_hasTab = true;
+            if (b >= 0x80)
+                ++m_highBytes;
+            return put(char16_t(b)) ? Feed::Ok : Feed::Failed;
+        }
+        // A UTF-8 lead byte: no overlong forms, no surrogates, nothing above U+10FFFF.
+        m_lo = 0x80;
+        m_hi = 0xBF;
+        if (b >= 0xC2 && b <= 0xDF) {
+            m_need = 1;
+            m_cp = b & 0x1F;
+        } else if (b >= 0xE0 && b <= 0xEF) {
+            m_need = 2;
+            m_cp = b & 0x0F;
+            if (b == 0xE0)
+                m_lo = 0xA0;
+            else if (b == 0xED)
+                m_hi = 0x9F;
+        } else if (b >= 0xF0 && b <= 0xF4) {
+            m_need = 3;
+            m_cp = b & 0x07;
+            if (b == 0xF0)
+                m_lo = 0x90;
+            else if (b == 0xF4)
+                m_hi = 0x8F;
+        } else {
+            return Feed::NotUtf8;
+        }
+        return Feed::Ok;
+    }
+
+    bool grow()
+    {
+        const qint64 cap = m_cap + m_cap / 4 + 65536;
+        auto *nb = static_cast<char16_t *>(std::realloc(m_out, size_t(cap) * 2));
+        if (!nb)
+            return false;
+        m_out = nb;
+        m_cap = cap;
+        return true;
+    }
+
     bool put(char16_t c)
     {
-        if (m_pos >= m_cap)
+        if (m_pos >= m_cap && !grow())
             return false;
         m_out[m_pos++] = c;
         return true;
     }
 
-    bool emitCodePoint(char32_t cp)
+    bool putCodePoint(char32_t cp)
     {
         if (cp >= 0x10000) {
             m_wide += 2;
             return put(QChar::highSurrogate(cp)) && put(QChar::lowSurrogate(cp));
         }
-        if (cp == u'\t')
-            m_hasTab = true;
         if (cp > 0xFF)
             ++m_wide;
         return put(char16_t(cp));
@@ -236,7 +246,8 @@ private:
             para.lines = 1;
             para.width = quint32(len);
         } else {
-            const WrapResult w = wrapParagraph(QStringView(m_out + m_paraStart, len), m_wrap, m_column, nullptr);
+            const WrapResult w = wrapParagraph(QStringView(m_out + m_paraStart, len), m_wrap, m_column,
+                                               nullptr, m_hasTab ? 1 : 0);
             para.lines = w.lines;
             para.width = w.width;
         }
@@ -257,13 +268,16 @@ private:
         return true;
     }
 
-    char16_t *m_out;
-    qint64 m_cap;
+    char16_t *&m_out;
+    qint64 &m_cap;
     qint64 m_pos = 0;
     qint64 m_paraStart = 0;
-    bool m_utf8, m_crlf, m_wrap;
+    bool m_utf8;
+    Breaks m_breaks;
+    bool m_wrap;
     int m_column;
     int m_need = 0;
+    unsigned char m_lo = 0x80, m_hi = 0xBF;
     char32_t m_cp = 0;
     bool m_pendingCr = false;
     bool m_hasTab = false;
@@ -279,6 +293,7 @@ TextFileResult TextBuffer::LoadTextFile(const QString &path)
 {
     TextFileResult r;
     const QString shown = QFileInfo(path).absoluteFilePath();
+    const QString noMemory = QStringLiteral("insufficient memory for requested operation");
     Fd f;
     f.fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
     if (f.fd < 0) {
@@ -295,95 +310,83 @@ TextFileResult TextBuffer::LoadTextFile(const QString &path)
         return r;
     }
 
-    std::unique_ptr<char[]> chunk;
-    try {
-        chunk.reset(new char[size_t(ChunkSize)]);
-    } catch (const std::bad_alloc &) {
-        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
-        return r;
-    }
-
-    // Pass 1: encoding, line breaks, size.
-    Utf8Validator utf8;
-    qint64 total = 0, lf = 0, crlf = 0;
-    unsigned char prev = 0;
-    for (;;) {
-        const qint64 n = readFully(f.fd, chunk.get(), ChunkSize);
-        if (n < 0) {
-            r.error = readError(shown, reason(errno));
-            return r;
-        }
-        if (n == 0)
-            break;
-        const auto *p = reinterpret_cast<const unsigned char *>(chunk.get());
-        utf8.feed(p, n);
-        for (const unsigned char *q = p, *e = p + n;
-             (q = static_cast<const unsigned char *>(std::memchr(q, '\n', size_t(e - q)))) != nullptr; ++q) {
-            ++lf;
-            if ((q > p ? q[-1] : prev) == '\r')
-                ++crlf;
-        }
-        prev = p[n - 1];
-        total += n;
-    }
-    const bool isUtf8 = utf8.finish();
-    const bool isCrlf = lf > 0 && crlf == lf;
-    qint64 units = (isUtf8 ? utf8.utf16Units() : total) - (isCrlf ? crlf : 0);
-    const qint64 cap = units + 65536;
-
+    std::unique_ptr<char[]> chunk(new (std::nothrow) char[size_t(ChunkSize)]);
+    // A text never takes more UTF-16 units than the file has bytes.
+    qint64 cap = qint64(st.st_size) + 65536;
     auto *buf = static_cast<char16_t *>(std::malloc(size_t(cap) * 2));
-    if (!buf) {
-        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
+    if (!chunk || !buf) {
+        std::free(buf);
+        r.error = readError(shown, noMemory);
         return r;
     }
-    GapBuffer text;
-    text.adopt(buf, 0, cap); // owns buf from here on
+    adviseLargeArray(buf, cap * 2);
 
-    // Pass 2: decode.
-    if (::lseek(f.fd, 0, SEEK_SET) != 0) {
-        r.error = readError(shown, reason(errno));
-        return r;
-    }
-    std::vector<Block> blocks;
-    qint64 wide = 0, bytes = 0;
+    bool utf8 = true;
+    Breaks breaks = Breaks::Undecided;
     try {
-        Decoder dec(buf, cap, isUtf8, isCrlf, d->wrap, d->column);
-        qint64 seen = 0;
-        bool good = true;
         for (;;) {
-            const qint64 n = readFully(f.fd, chunk.get(), ChunkSize);
-            if (n < 0) {
+            if (::lseek(f.fd, 0, SEEK_SET) != 0) {
                 r.error = readError(shown, reason(errno));
-                return r;
-            }
-            if (n == 0)
-                break;
-            seen += n;
-            if (!dec.feed(reinterpret_cast<const unsigned char *>(chunk.get()), n)) {
-                good = false;
                 break;
             }
+            Decoder dec(buf, cap, utf8, breaks, d->wrap, d->column);
+            qint64 total = 0;
+            Feed result = Feed::Ok;
+            for (;;) {
+                const qint64 n = readFully(f.fd, chunk.get(), ChunkSize);
+                if (n < 0) {
+                    r.error = readError(shown, reason(errno));
+                    break;
+                }
+                if (n == 0)
+                    break;
+                total += n;
+                result = dec.feed(reinterpret_cast<const unsigned char *>(chunk.get()), n);
+                if (result != Feed::Ok)
+                    break;
+            }
+            if (!r.error.isEmpty())
+                break;
+            if (result == Feed::Ok)
+                result = dec.finish();
+            if (result == Feed::NotUtf8) {
+                utf8 = false;
+                continue;
+            }
+            if (result == Feed::MixedBreaks) {
+                breaks = Breaks::Lf;
+                continue;
+            }
+            if (result == Feed::Failed) {
+                r.error = readError(shown, QStringLiteral("a line is too long or there is not enough memory"));
+                break;
+            }
+            // Give back what the guess of the size left over.
+            const qint64 units = dec.size();
+            const qint64 keep = units + 65536;
+            if (keep < cap) {
+                if (auto *nb = static_cast<char16_t *>(std::realloc(buf, size_t(keep) * 2))) {
+                    buf = nb;
+                    cap = keep;
+                }
+            }
+            GapBuffer text;
+            text.adopt(buf, units, cap);
+            buf = nullptr;
+            std::vector<Block> blocks = std::move(dec.blocks());
+            // UTF-8 bytes of the text with '\n' as one byte.
+            const qint64 bytes = total - dec.droppedCr() + (utf8 ? 0 : dec.highBytes());
+            d->adoptLoaded(text, blocks, bytes, dec.wideUnits());
+            d->fileName = path;
+            d->encoding = utf8 ? Encoding::Utf8 : Encoding::Latin1;
+            d->lineBreak = dec.breaks() == Breaks::CrLf ? LineBreak::CrLf : LineBreak::Lf;
+            r.ok = true;
+            break;
         }
-        if (good)
-            good = dec.finish();
-        if (!good || seen != total || dec.size() != units) {
-            r.error = readError(shown, QStringLiteral("the file changed while it was read, or a line is too long"));
-            return r;
-        }
-        blocks = std::move(dec.blocks());
-        wide = dec.wideUnits();
-        // UTF-8 bytes of the text with '\n' as one byte.
-        bytes = isUtf8 ? total - dec.droppedCr() : total - dec.droppedCr() + dec.highBytes();
     } catch (const std::bad_alloc &) {
-        r.error = readError(shown, QStringLiteral("insufficient memory for requested operation"));
-        return r;
+        r.error = readError(shown, noMemory);
     }
-    text.setLength(units);
-    d->adoptLoaded(text, blocks, bytes, wide);
-    d->fileName = path;
-    d->encoding = isUtf8 ? Encoding::Utf8 : Encoding::Latin1;
-    d->lineBreak = isCrlf ? LineBreak::CrLf : LineBreak::Lf;
-    r.ok = true;
+    std::free(buf);
     return r;
 }
 

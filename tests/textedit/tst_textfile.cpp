@@ -98,6 +98,9 @@ void TestTextFile::roundTrip_data()
     QTest::newRow("UTF-8") << QByteArray("caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80\n") << true << false << true << qint64(2);
     QTest::newRow("UTF-8 with a BOM") << QByteArray("\xef\xbb\xbfhello\n") << true << false << true << qint64(2);
     QTest::newRow("invalid UTF-8 is Latin-1") << QByteArray("caf\xe9\nna\xefve\n") << false << false << true << qint64(3);
+    QTest::newRow("Latin-1 with CR LF") << QByteArray("caf\xe9\r\nx\r\n") << false << true << true << qint64(3);
+    QTest::newRow("Latin-1 with mixed line ends")
+        << QByteArray("a\r\n\xe9\nc\r\n") << false << false << true << qint64(4);
     QTest::newRow("every byte value")
         << [] {
                QByteArray b;
@@ -165,13 +168,14 @@ void TestTextFile::utf8Validation_data()
     QTest::newRow("cut off at the end") << QByteArray("a\xe2\x82") << false;
     QTest::newRow("lead without continuation") << QByteArray("\xc3z") << false;
     QTest::newRow("FF byte") << QByteArray("\xff") << false;
+    QTest::newRow("invalid after a long valid start") << QByteArray(3 << 20, 'a') + "\xe9" << false;
+    QTest::newRow("invalid after some lines") << QByteArray("a\nb\n\xe9") << false;
 }
 
 void TestTextFile::utf8Validation()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, valid);
-    QCOMPARE(isValidUtf8(bytes), valid);
 
     // A file that is not valid UTF-8 loads byte for byte as Latin-1.
     QTemporaryDir dir;
@@ -179,6 +183,7 @@ void TestTextFile::utf8Validation()
     QVERIFY(writeAll(path, bytes));
     TextBuffer b;
     QVERIFY(b.LoadTextFile(path).ok);
+    QCOMPARE(b.encoding() == TextBuffer::Encoding::Utf8, valid);
     if (!valid)
         QCOMPARE(b.text(), QString::fromLatin1(bytes));
     else
