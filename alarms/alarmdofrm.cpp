@@ -14,6 +14,9 @@
 #include <QShowEvent>
 #include <QValidator>
 
+#include <algorithm>
+#include <cstdlib>
+
 QString EditedAlarmRecord;
 
 namespace {
