@@ -20,6 +20,7 @@
 #include <QPainter>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -796,8 +797,15 @@ void TMenufrm::ListBox1Click()
 {
     UpdateMenuButtons();
     SelectedMenuRow = selectedRow();
-    if (m_overRowPicture)
-        Run1Click();
+    if (!m_overRowPicture)
+        return;
+    // Opened once the click is over: opening rebuilds the list, which must not happen in
+    // the middle of the list's own handling of the mouse button.
+    const int row = selectedRow();
+    QTimer::singleShot(0, this, [this, row] {
+        if (selectedRow() == row)
+            Run1Click();
+    });
 }
 
 void TMenufrm::ListBox1KeyDown()

@@ -563,39 +563,50 @@ void TestMenufrm::rowPictures()
 void TestMenufrm::pictureClickOpensTitleClickSelects_data()
 {
     QTest::addColumn<bool>("icons");
+    QTest::addColumn<int>("row");
     QTest::addColumn<int>("x");
-    QTest::addColumn<bool>("opens");
-    QTest::newRow("normal icons, on the picture") << true << 10 << true;
-    QTest::newRow("normal icons, right edge of the picture") << true << 33 << true;
-    QTest::newRow("normal icons, on the title") << true << 60 << false;
-    QTest::newRow("small pictures, on the picture") << false << 21 << true;
-    QTest::newRow("small pictures, just past it") << false << 25 << false;
+    QTest::addColumn<bool>("overPicture");
+    QTest::addColumn<int>("level"); // after the click
+    QTest::addColumn<int>("starts");
+    QTest::newRow("normal icons, submenu picture") << true << 3 << 10 << true << 2 << 0;
+    QTest::newRow("normal icons, right edge of the picture") << true << 3 << 33 << true << 2 << 0;
+    QTest::newRow("normal icons, submenu title") << true << 3 << 60 << false << 1 << 0;
+    QTest::newRow("normal icons, program picture") << true << 0 << 2 << true << 1 << 1;
+    QTest::newRow("normal icons, program title") << true << 0 << 34 << false << 1 << 0;
+    QTest::newRow("small pictures, on the picture") << false << 3 << 21 << true << 2 << 0;
+    QTest::newRow("small pictures, just past it") << false << 3 << 25 << false << 1 << 0;
 }
 
 void TestMenufrm::pictureClickOpensTitleClickSelects()
 {
     QFETCH(bool, icons);
+    QFETCH(int, row);
     QFETCH(int, x);
-    QFETCH(bool, opens);
+    QFETCH(bool, overPicture);
+    QFETCH(int, level);
+    QFETCH(int, starts);
     TMenufrm &form = create(TreeIni + "[Menu]\nIcons=" + (icons ? "1" : "0") + "\n");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QWidget *viewport = form.menuList()->viewport();
-    const QPoint at = rowPoint(form, 3, x);
+    const QPoint at = rowPoint(form, row, x);
 
     QTest::mouseMove(viewport, at);
-    QCOMPARE(form.overRowPicture(), opens);
+    QCOMPARE(form.overRowPicture(), overPicture);
     // A press on the picture starts no drag; elsewhere a row can be dragged.
-    QCOMPARE(form.menuList()->dragEnabled(), !opens);
+    QCOMPARE(form.menuList()->dragEnabled(), !overPicture);
+    QCOMPARE(viewport->cursor().shape() == Qt::ArrowCursor, !overPicture);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
-    if (opens) {
-        QCOMPARE(form.currentLevel(), 2);
-        QCOMPARE(form.currentTitle(), QStringLiteral("Level2"));
-    } else {
-        QCOMPARE(form.currentLevel(), 1);
-        QCOMPARE(selectedRow(form), 3);
-    }
-    QCOMPARE(form.SelectedMenuRow, 3);
+    QCOMPARE(form.SelectedMenuRow, row);
+    QTRY_COMPARE(form.currentLevel(), level);
+    // One click opens one entry, once.
+    QTest::qWait(20);
+    QCOMPARE(form.currentLevel(), level);
+    QCOMPARE(int(m_services->starter.calls.size()), starts);
+    if (level == 1)
+        QCOMPARE(selectedRow(form), row);
+    else
+        QCOMPARE(selectedRow(form), 0);
 }
 
 void TestMenufrm::keys()
