@@ -155,19 +155,17 @@ TMainfrm::~TMainfrm()
 
 void TMainfrm::FormCreate()
 {
-    // 1. Caption and picture.
     setWindowTitle(QStringLiteral("Vantoro"));
     const QPixmap icon = QIcon(QStringLiteral(":/icons/skvt.svg")).pixmap(32, 32);
     Image1->setPixmap(icon);
     Image1->resize(icon.isNull() ? QSize(32, 32) : icon.size());
 
-    // 2. What the caption line shows.
     InfoType = SettingsFile
         ? SettingsFile->readInteger(QStringLiteral("Settings"), QStringLiteral("InfoType"), 1)
         : 1;
 
-    // 3, 4. The buttons of the modules that are on, packed so that neighbours overlap by
-    // one pixel; a hidden button takes the left of the next visible one.
+    // The buttons of the modules that are on, packed so that neighbours overlap by one
+    // pixel; a hidden button takes the left of the next visible one.
     Image1->move(0, Image1->y());
     QToolButton *const moduleButtons[] = {sbMenu, sbEdit, sbRun, sbAlarm};
     const int step = sbMenu->width() - 1;
@@ -180,7 +178,7 @@ void TMainfrm::FormCreate()
     }
     sbExit->move(-1 + step * before, sbExit->y());
 
-    // 5, 6. The caption line's font and height.
+    // The caption line's font decides its height and the top of everything below it.
     Label1->setFont(CaptionLineFont(logicalDpiY()));
     const int h = QFontInfo(Label1->font()).pixelSize() + 2;
     Label1->setGeometry(0, 0, Label1->width(), h);
@@ -188,25 +186,24 @@ void TMainfrm::FormCreate()
     for (QToolButton *b : {sbMenu, sbEdit, sbRun, sbAlarm, sbExit})
         b->move(b->x(), h);
 
-    // 7. Size.
     ArrangeBar(this);
 
-    // 8. Place: by default one caption height from the lower right corner of the screen.
+    // By default one caption height away from the lower right corner of the screen.
     const int c = style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, this);
     const QSize screen = screenSize();
     RestoreFormPosition(this, QStringLiteral("Main"), screen.width() - width() - c,
                         screen.height() - height() - c, 0, 0);
 
-    // 9. Put back at the first idle moment.
+    // Put back here at the first idle moment.
     m_rememberedPlace = pos();
 
-    // 10. On top, normal state, hand cursor on everything clickable.
+    // Hand cursor on everything clickable.
     setWindowState(Qt::WindowNoState);
     Image1->setCursor(handCursor());
     for (QToolButton *b : {sbMenu, sbEdit, sbRun, sbAlarm, sbExit})
         b->setCursor(handCursor());
 
-    // 12. The idle handler: runs whenever the event queue has run empty.
+    // The idle handler runs whenever the event queue has run empty.
     if (QAbstractEventDispatcher *dispatcher = QAbstractEventDispatcher::instance()) {
         connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, this, [this] {
             bool done = false;
@@ -232,8 +229,7 @@ void ArrangeBar(TMainfrm *bar)
     if (!bar)
         return;
     if (TrayTool) {
-        bar->Image1->setVisible(true);
-        bar->Image1->raise();
+        bar->Image1->setVisible(true); // last in the layout, so above the buttons
         bar->setClientSize(bar->Image1->x() + bar->Image1->width(),
                            bar->Label1->height() + bar->Image1->height() - 1);
         bar->m_popupMenu = StarterPopupMenu();
