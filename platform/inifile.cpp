@@ -268,7 +268,8 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
             --at;
         s.lines.insert(s.lines.begin() + at,
                        Line{name + QLatin1Char('=') + text, name.trimmed(), name.size()});
-        rebuildKeyIndex(s);
+        // Only blank lines follow the new one, so every other key keeps its index.
+        s.keyIndex.insert(keyOf(name), at);
     }
     markDirty();
 }
