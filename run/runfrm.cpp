@@ -119,7 +119,10 @@ TRunfrm::TRunfrm(QWidget *parent)
     connect(Edit1, &QLineEdit::textChanged, this, &TRunfrm::UpdateItemStates);
     connect(ListBox1, &TSListBox::OnClick, this, &TRunfrm::ListBox1Click);
     connect(ListBox1, &TSListBox::OnChange, this, &TRunfrm::ListBox1Change);
-    connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TRunfrm::ListBox1DblClick);
+    // Starts from the list run once the mouse events that asked for them are done: the
+    // start moves the rows under the pointer, and the click must not land on another row.
+    connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TRunfrm::ListBox1DblClick,
+            Qt::QueuedConnection);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu2Popup();
         PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(pos));
@@ -430,7 +433,7 @@ void TRunfrm::ListBox1Click()
 {
     UpdateItemStates();
     if (OverHistoryPicture) {
-        ListBox1DblClick();
+        QMetaObject::invokeMethod(this, &TRunfrm::ListBox1DblClick, Qt::QueuedConnection);
         return;
     }
     if (HistoryRowUnderMouse >= 0 && HistoryRowUnderMouse < ListBox1->count())

@@ -53,6 +53,7 @@ private Q_SLOTS:
     void textOffsetFollowsRunFont();
     void rowPicture();
     void clickOnPictureStartsRow();
+    void doubleClickStartsRow();
     void popupSelectsRowUnderPointerAndRemoves();
     void options();
     void showOnStartupShowsAtCreation();
@@ -564,6 +565,7 @@ void TestRunfrm::clickOnPictureStartsRow()
     QCOMPARE(m_form->HistoryRowUnderMouse, 1);
     QVERIFY(!m_form->OverHistoryPicture);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, second.center());
+    QCoreApplication::processEvents();
     QCOMPARE(edit()->text(), QStringLiteral("second"));
     QVERIFY(m_ts->starter.calls.isEmpty());
 
@@ -572,7 +574,8 @@ void TestRunfrm::clickOnPictureStartsRow()
     hover(viewport, onPicture);
     QVERIFY(m_form->OverHistoryPicture);
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onPicture);
-    QVERIFY(!m_ts->starter.calls.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(m_ts->starter.calls.size(), 1);
     QCOMPARE(m_ts->starter.calls.constFirst().file, QStringLiteral("second"));
     QCOMPARE(rows(), (QStringList{"second", "first", "second"}));
 
@@ -580,6 +583,25 @@ void TestRunfrm::clickOnPictureStartsRow()
     hover(viewport, QPoint(10, viewport->height() - 2));
     QCOMPARE(m_form->HistoryRowUnderMouse, -1);
     QVERIFY(!m_form->OverHistoryPicture);
+}
+
+void TestRunfrm::doubleClickStartsRow()
+{
+    m_form = create("[Settings]\nInstalledRun=1\n[History]\n1=first\n2=second\n");
+    m_form->show();
+    QWidget *viewport = list()->viewport();
+    const QPoint onText = list()->visualItemRect(list()->item(1)).center();
+    hover(viewport, onText);
+    // As the system delivers a double click: press, release, double-click press, release.
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, onText);
+    QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, onText);
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, onText);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_ts->starter.calls.size(), 1);
+    QCOMPARE(m_ts->starter.calls.constFirst().file, QStringLiteral("second"));
+    QCOMPARE(rows(), (QStringList{"second", "first", "second"}));
+    // The rows moved under the pointer; the line keeps what was started.
+    QCOMPARE(edit()->text(), QStringLiteral("second"));
 }
 
 void TestRunfrm::popupSelectsRowUnderPointerAndRemoves()
