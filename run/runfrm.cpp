@@ -115,7 +115,7 @@ TRunfrm::TRunfrm(QWidget *parent)
         ShowOnStartup1->setChecked(ShowOnStartup);
         CloseOnUse1->setChecked(MinimizeOnUse);
     });
-    // Like the original's change event, this also follows changes made by the program.
+    // The item states follow every change of the line, the program's own included.
     connect(Edit1, &QLineEdit::textChanged, this, &TRunfrm::UpdateItemStates);
     connect(ListBox1, &TSListBox::OnClick, this, &TRunfrm::ListBox1Click);
     connect(ListBox1, &TSListBox::OnChange, this, &TRunfrm::ListBox1Change);
