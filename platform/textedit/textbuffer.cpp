@@ -654,6 +654,7 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     cachePara = -1;
     cachedMaxWidth = -1;
 
+    peakUnits = std::max(peakUnits, length());
     const qint64 delta = ins.size() - (to - from);
     auto follow = [&](qint64 &p) {
         if (p >= to)
@@ -676,7 +677,10 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
 
 size_t TextBuffer::Impl::undoLimit() const
 {
-    return std::max<size_t>(size_t(std::max(undoBufferSize, 0)), UndoFloorBytes);
+    // Room for two copies of the text at its longest, so that deleting all of it can be
+    // undone however large it is.
+    const size_t text = size_t(peakUnits) * 2 * 2 + (size_t(1) << 20);
+    return std::max({size_t(std::max(undoBufferSize, 0)), UndoFloorBytes, text});
 }
 
 void TextBuffer::Impl::enforceUndoLimit()
@@ -969,6 +973,7 @@ void TextBuffer::setText(const QString &t)
     d->rebuildIndex();
     d->utf8Bytes = fresh.utf8Bytes;
     d->wideUnits = fresh.wideUnits;
+    d->peakUnits = d->length();
     d->caret = d->anchor = 0;
     std::fill(std::begin(d->markers), std::end(d->markers), -1);
     clearUndo();
@@ -1430,6 +1435,7 @@ void TextBuffer::Impl::adoptLoaded(GapBuffer &t, std::vector<Block> &b, qint64 b
     rebuildIndex();
     utf8Bytes = bytes;
     wideUnits = wide;
+    peakUnits = length();
     caret = anchor = 0;
     std::fill(std::begin(markers), std::end(markers), -1);
     undoStack.clear();

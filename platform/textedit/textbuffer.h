@@ -148,9 +148,10 @@ public:
     void breakUndoMerge();
 
     // ---- undo -------------------------------------------------------------------------
-    // The log keeps at least UndoBufferSize bytes of changes (and never more than
-    // max(UndoBufferSize, 64 MiB)); older steps are dropped first. A single step larger than
-    // that bound cannot be undone: the log is emptied.
+    // The log keeps at least UndoBufferSize bytes of changes and never more than the
+    // largest of UndoBufferSize, 64 MiB and two copies of the text at its longest since it
+    // was loaded (so that deleting all of it can be undone); older steps are dropped first.
+    // A single step larger than that bound cannot be undone: the log is emptied.
     void setUndoBufferSize(int bytes);
     int undoBufferSize() const;
     bool canUndo() const;

@@ -185,6 +185,7 @@ struct TextBuffer::Impl {
     std::deque<UndoStep> undoStack;
     std::deque<UndoStep> redoStack;
     size_t undoBytes = 0;
+    qint64 peakUnits = 0; // the longest the text has been since it was loaded or replaced
     int undoBufferSize = TextBuffer::DefaultUndoBufferSize;
     quint64 currentId = 0;
     quint64 nextId = 1;

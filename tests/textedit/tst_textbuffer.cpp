@@ -84,6 +84,7 @@ private slots:
     void undoRedo_data();
     void undoRedo();
     void undoRestoresCaret();
+    void deletingAHugeTextCanBeUndone();
     void modifiedTransitions();
     void signalsOnEdit();
     void search_data();
@@ -442,6 +443,20 @@ void TestTextBuffer::undoRestoresCaret()
     QCOMPARE(b.text(), QStringLiteral("hello there"));
     QCOMPARE(b.caret(), 11);
     QVERIFY(!b.hasSelection());
+}
+
+void TestTextBuffer::deletingAHugeTextCanBeUndone()
+{
+    // 40 million characters: far more than a fixed bound of 64 MiB would keep.
+    TextBuffer b;
+    b.setText(QString(40'000'000, u'x') + QStringLiteral("\nend"));
+    b.SelectAllText();
+    QVERIFY(b.deleteSelection());
+    QCOMPARE(b.length(), 0);
+    QVERIFY(b.CanUndoEdit());
+    QVERIFY(b.undo());
+    QCOMPARE(b.length(), 40'000'004);
+    QCOMPARE(b.paragraphText(1), QStringLiteral("end"));
 }
 
 void TestTextBuffer::modifiedTransitions()
