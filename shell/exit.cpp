@@ -1,11 +1,11 @@
 #include "shell/exit.h"
 #include "shell/globals.h"
 #include "shell/mainfrm.h"
+#include "shell/startup.h"
 #include "shell/utils.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
 #include "platform/session.h"
-#include "shell/startup.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
