@@ -6,7 +6,8 @@
 //   QT_QPA_PLATFORM=offscreen bench/tick_bench [--seconds N] [--ticks N]
 // --seconds is the idle stretch (60 by default), --ticks the rounds per tick figure.
 // The idle figures start the real program (../skvt next to bench/) in a settings folder
-// of its own; the minimal program is this one, started with --minimal-qt.
+// of its own; the minimal program is the start-up benchmark's minimal_window next to this
+// one, or, where that is not built, this program started with --minimal-qt.
 
 #include "shell/globals.h"
 #include "shell/mainfrm.h"
@@ -202,17 +203,25 @@ int main(int argc, char **argv)
         return 0;
     }
     std::printf("idle CPU time over %d s of ticks:\n", seconds);
+    const QString yardstick = QDir(QCoreApplication::applicationDirPath())
+                                  .absoluteFilePath(QStringLiteral("minimal_window"));
+    const bool shared = QFileInfo(yardstick).isExecutable();
+    std::printf("  minimal program: %s\n", shared ? "minimal_window" : "tick_bench --minimal-qt");
     std::fflush(stdout);
     const IdleFigure program = idleCpu(skvt, {}, seconds);
     const IdleFigure minimal =
-        idleCpu(QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-qt")}, seconds);
+        shared ? idleCpu(yardstick, {}, seconds)
+               : idleCpu(QCoreApplication::applicationFilePath(),
+                         {QStringLiteral("--minimal-qt")}, seconds);
     if (!program.ok || !minimal.ok) {
         std::printf("  not measured: %s\n",
                     qPrintable(program.ok ? minimal.error : program.error));
         return 0;
     }
-    std::printf("  skvt:               %10.3f ms\n", program.cpuNs / 1e6);
-    std::printf("  minimal Qt program: %10.3f ms\n", minimal.cpuNs / 1e6);
+    std::printf("  skvt:               %10.3f ms  (%.1f us per second)\n", program.cpuNs / 1e6,
+                program.cpuNs / 1e3 / seconds);
+    std::printf("  minimal Qt program: %10.3f ms  (%.1f us per second)\n", minimal.cpuNs / 1e6,
+                minimal.cpuNs / 1e3 / seconds);
     if (minimal.cpuNs > 0)
         std::printf("  ratio:              %10.2f\n", double(program.cpuNs) / double(minimal.cpuNs));
     else
