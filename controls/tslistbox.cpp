@@ -22,6 +22,12 @@ TSListBox::TSListBox(QWidget *parent)
             });
 }
 
+TSListBox::~TSListBox()
+{
+    // The model empties itself when the widget's children go; by then this is no list box.
+    disconnect(model(), nullptr, this, nullptr);
+}
+
 void TSListBox::setScrollWidthHorzUse(bool use)
 {
     m_scrollWidthHorzUse = use;

@@ -23,6 +23,7 @@ class TSListBox : public QListWidget {
     Q_OBJECT
 public:
     explicit TSListBox(QWidget *parent = nullptr);
+    ~TSListBox() override;
 
     // When on, the horizontal extent follows the widest text plus one "X".
     bool ScrollWidthHorzUse() const { return m_scrollWidthHorzUse; }
