@@ -216,17 +216,6 @@ SingleInstance::SingleInstance(const QString &dir, const QString &name, QObject 
     m_socketPath = base + QLatin1Char('/') + name + QLatin1String(".socket");
 }
 
-SingleInstance::~SingleInstance()
-{
-    if (m_server) {
-        m_server->close(); // removes the socket file
-        delete m_server;
-        m_server = nullptr;
-    }
-    if (m_lock)
-        m_lock->unlock();
-}
-
 bool SingleInstance::tryBecomeFirst()
 {
     if (m_lockPath.isEmpty()) {
@@ -381,6 +370,21 @@ private:
     bool m_busy = false;
     bool m_done = false;
 };
+
+SingleInstance::~SingleInstance()
+{
+    // The connections count themselves off here, so they go while this object is whole.
+    const QObjectList kids = children();
+    for (QObject *child : kids)
+        delete dynamic_cast<StarterConnection *>(child);
+    if (m_server) {
+        m_server->close(); // removes the socket file
+        delete m_server;
+        m_server = nullptr;
+    }
+    if (m_lock)
+        m_lock->unlock();
+}
 
 bool SingleInstance::listen()
 {
