@@ -86,6 +86,7 @@ private Q_SLOTS:
     void popupItems_data();
     void popupItems();
     void popupCaptionsAndTags();
+    void popupShowsTheModuleWindows();
 
     void titleScreenLayout();
     void aboutLayout();
@@ -395,6 +396,35 @@ void TestStartup::popupCaptionsAndTags()
     }
     QCOMPARE(items, (QStringList{"&Vantoro", "-", "&Windows", "&Restart...", "Re&boot..."}));
     QCOMPARE(tags, (QList<int>{1, 0, 2, 3, 4}));
+}
+
+void TestStartup::popupShowsTheModuleWindows()
+{
+    openHeapSettings(*m_settings);
+    {
+        StartupForms forms;
+        forms.createAll();
+        const struct {
+            const char *item;
+            FormSlot slot;
+        } items[] = {{"Menu1", FormSlot::Menufrm}, {"Edit1", FormSlot::Editfrm},
+                     {"Run1", FormSlot::Runfrm}, {"Alarm1", FormSlot::Alarmfrm},
+                     {"Setup1", FormSlot::Setupfrm}};
+        for (const auto &i : items) {
+            QAction *action = Fakefrm->findChild<QAction *>(QLatin1String(i.item));
+            QVERIFY2(action, i.item);
+            QWidget *w = forms.form(i.slot);
+            if (w)
+                w->hide();
+            action->trigger(); // a window this build lacks is simply not there
+            if (w)
+                QVERIFY2(w->isVisible(), i.item);
+        }
+        // The starter window itself never shows.
+        QVERIFY(!Fakefrm->isVisible());
+        forms.destroyAll();
+    }
+    SettingsFile = m_settings->ini();
 }
 
 void TestStartup::titleScreenLayout()
