@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyleHints>
 #include <QtMath>
@@ -189,14 +190,37 @@ void TextView::setFirstVisibleLine(qint64 line)
     rememberTop();
 }
 
+// A hidden widget that was resized gets its resize event only when shown, and until then
+// its viewport keeps the old size. The editor window measures hidden tabs, so the
+// pending resize is delivered as soon as anything asks for the size.
+void TextView::syncGeometry() const
+{
+    auto *self = const_cast<TextView *>(this);
+    if (testAttribute(Qt::WA_PendingResizeEvent)) {
+        // Lays out the scroll bars and the viewport.
+        self->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(size(), QSize());
+        QCoreApplication::sendEvent(self, &e);
+    }
+    QWidget *vp = viewport();
+    if (vp->testAttribute(Qt::WA_PendingResizeEvent)) {
+        // Reaches resizeEvent() (the window wrap column and the scroll ranges).
+        vp->setAttribute(Qt::WA_PendingResizeEvent, false);
+        QResizeEvent e(vp->size(), QSize());
+        QCoreApplication::sendEvent(vp, &e);
+    }
+}
+
 int TextView::visibleColumns() const
 {
+    syncGeometry();
     const qreal room = viewport()->width() - m_leftMargin - m_rightMargin;
     return room <= 0 ? 0 : int(std::floor(room / m_charWidth + 1e-6));
 }
 
 int TextView::visibleRows() const
 {
+    syncGeometry();
     const int room = viewport()->height() - TopMargin;
     return room <= 0 ? 0 : room / m_lineHeight;
 }

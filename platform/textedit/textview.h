@@ -127,6 +127,7 @@ private:
     void onLayoutReset();
     void onCaretMoved();
 
+    void syncGeometry() const;
     void updateMetrics();
     void applyWrap(bool wrap);
     void updateScrollBars();

@@ -117,6 +117,7 @@ private slots:
     void wrapModes_data();
     void wrapModes();
     void windowWrapFollowsResize();
+    void hiddenControlMeasuresItsSize();
     void caretKeptVisible();
     void firstVisibleLine_data();
     void firstVisibleLine();
@@ -523,6 +524,23 @@ void TextViewTest::windowWrapFollowsResize()
     e.ed.resize(e.ed.width() - e.ed.viewport()->width() + e.ed.LeftMargin(), e.ed.height());
     QCOMPARE(e.ed.VisibleColumns(), 0);
     QCOMPARE(e.ed.buffer()->wrapColumn(), before);
+}
+
+// The editor window lays out all its tabs, most of them hidden, and reads their columns.
+void TextViewTest::hiddenControlMeasuresItsSize()
+{
+    Editor shown(QStringLiteral("short"), 40, 10);
+    TTextFileEditor hidden;
+    QVERIFY(hidden.SetFixedFont(monoFont()));
+    hidden.resize(shown.ed.size());
+    QCOMPARE(hidden.VisibleColumns(), 40);
+    QCOMPARE(hidden.VisibleRows(), 10);
+    hidden.buffer()->setText(words(60));
+    hidden.SetWordWrap(true);
+    QCOMPARE(hidden.buffer()->wrapColumn(), 39);
+    hidden.resize(shown.ed.width() + qCeil(10 * hidden.columnWidth()), shown.ed.height());
+    QCOMPARE(hidden.VisibleColumns(), 50);
+    QCOMPARE(hidden.buffer()->wrapColumn(), 49);
 }
 
 void TextViewTest::caretKeptVisible()
