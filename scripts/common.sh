@@ -10,7 +10,6 @@ SKVT_PACKAGES=(
   libqt6svg6
   libcanberra-dev
   fonts-dejavu-core fonts-liberation
-  poppler-utils
   libbenchmark-dev
 )
 
