@@ -655,12 +655,14 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     cachedMaxWidth = -1;
 
     peakUnits = std::max(peakUnits, length());
+    // As if [from, to) were removed and then ins inserted at from: a position inside the
+    // removed range goes to its start, and one at the insertion point moves behind ins.
     const qint64 delta = ins.size() - (to - from);
     auto follow = [&](qint64 &p) {
         if (p >= to)
             p += delta;
-        else if (p > from)
-            p = from;
+        else if (p >= from)
+            p = from + ins.size();
     };
     follow(caret);
     follow(anchor);

@@ -133,8 +133,11 @@ public:
 
     // ---- editing ----------------------------------------------------------------------
     // CR LF, CR and LF in inserted text all become paragraph breaks. The caret, the
-    // anchor and the markers follow: a position at or after an insertion point moves
-    // behind the inserted text; a position inside a removed range goes to its start.
+    // anchor and the markers follow as if [from, to) were removed and the text then
+    // inserted at from: a position inside a removed range goes to its start, and a
+    // position at or after an insertion point moves behind the inserted text. So after a
+    // replacement every position from `from` to `to` stands behind the new text (typing
+    // over characters leaves the caret behind what was typed).
     // False, with the reason in lastError(), when the edit was refused (a paragraph or the
     // memory would overflow); the text is then unchanged.
     bool insertText(qint64 offset, const QString &text, EditKind kind = EditKind::Other);

@@ -756,10 +756,9 @@ void TextView::typeText(const QString &text)
                 break;
             to += m_buf->charAt(to).isHighSurrogate() && m_buf->charAt(to + 1).isLowSurrogate() ? 2 : 1;
         }
+        // The buffer leaves the caret behind what was typed; no caret move of our own, so
+        // that a run of typing stays one undo step.
         ok = m_buf->replaceRange(from, to, text, TextBuffer::EditKind::Typing);
-        // The caret goes behind what was typed (a no-op when the buffer put it there).
-        if (ok)
-            m_buf->setCaret(from + text.size());
     }
     if (!ok)
         refused();

@@ -80,6 +80,8 @@ private slots:
     void columnsAndCaretWithTabs();
     void indexFollowsEdits();
     void bigInsertAndDeleteAcrossBlocks();
+    void positionsFollowAnEdit_data();
+    void positionsFollowAnEdit();
     void markersFollowEdits();
     void undoRedo_data();
     void undoRedo();
@@ -322,6 +324,50 @@ void TestTextBuffer::bigInsertAndDeleteAcrossBlocks()
     QCOMPARE(b.lineCount(), 5);
 }
 
+// Where the caret and a marker standing at pos end after replaceRange(from, to, text).
+void TestTextBuffer::positionsFollowAnEdit_data()
+{
+    QTest::addColumn<int>("pos");
+    QTest::addColumn<int>("from");
+    QTest::addColumn<int>("to");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("expected");
+
+    // On "abcdefgh".
+    QTest::newRow("insert: before") << 1 << 3 << 3 << "XY" << 1;
+    QTest::newRow("insert: at the point") << 3 << 3 << 3 << "XY" << 5;
+    QTest::newRow("insert: after") << 6 << 3 << 3 << "XY" << 8;
+    QTest::newRow("remove: before") << 1 << 3 << 5 << "" << 1;
+    QTest::newRow("remove: at the start") << 3 << 3 << 5 << "" << 3;
+    QTest::newRow("remove: inside") << 4 << 3 << 5 << "" << 3;
+    QTest::newRow("remove: at the end") << 5 << 3 << 5 << "" << 3;
+    QTest::newRow("remove: after") << 7 << 3 << 5 << "" << 5;
+    QTest::newRow("replace: before") << 2 << 3 << 5 << "XYZ" << 2;
+    QTest::newRow("replace: at the start") << 3 << 3 << 5 << "XYZ" << 6;
+    QTest::newRow("replace: inside") << 4 << 3 << 5 << "XYZ" << 6;
+    QTest::newRow("replace: at the end") << 5 << 3 << 5 << "XYZ" << 6;
+    QTest::newRow("replace: after") << 7 << 3 << 5 << "XYZ" << 8;
+    QTest::newRow("overwrite one") << 3 << 3 << 4 << "X" << 4;
+}
+
+void TestTextBuffer::positionsFollowAnEdit()
+{
+    QFETCH(int, pos);
+    QFETCH(int, from);
+    QFETCH(int, to);
+    QFETCH(QString, text);
+    QFETCH(int, expected);
+
+    TextBuffer b;
+    b.setText(QStringLiteral("abcdefgh"));
+    b.setMarker(4, pos);
+    b.setCaret(pos);
+    QVERIFY(b.replaceRange(from, to, text));
+    QCOMPARE(b.caret(), expected);
+    QCOMPARE(b.anchor(), expected);
+    QCOMPARE(b.markerOffset(4), expected);
+}
+
 void TestTextBuffer::markersFollowEdits()
 {
     TextBuffer b;
@@ -367,9 +413,9 @@ void TestTextBuffer::markersFollowEdits()
     QCOMPARE(b.markerOffset(0), 0);
 }
 
-// Scripts of edits: "t:x" types x at the caret, "k:n" sets the caret, "b" Backspace,
-// "e" Enter, "p:x" pastes x (not typing), "u" undo, "r" redo, "m" a caret move that ends
-// the typing run.
+// Scripts of edits: "t:x" types x at the caret, "o:x" types x over the characters at the
+// caret, "k:n" sets the caret, "b" Backspace, "e" Enter, "p:x" pastes x (not typing),
+// "u" undo, "r" redo, "m" a caret move that ends the typing run.
 void TestTextBuffer::undoRedo_data()
 {
     QTest::addColumn<QString>("start");
@@ -390,6 +436,10 @@ void TestTextBuffer::undoRedo_data()
         << "xy" << QStringList{"k:2", "t:1", "m", "t:2", "u"} << "xy1" << true << true;
     QTest::newRow("backspaces merge")
         << "abcdef" << QStringList{"k:6", "b", "b", "b", "u"} << "abcdef" << false << true;
+    QTest::newRow("overwriting run is one step")
+        << "abcdef" << QStringList{"k:1", "o:X", "o:Y", "o:Z", "u"} << "abcdef" << false << true;
+    QTest::newRow("overwriting run redone")
+        << "abcdef" << QStringList{"k:1", "o:X", "o:Y", "o:Z", "u", "r"} << "aXYZef" << true << false;
     QTest::newRow("paste is not merged")
         << "" << QStringList{"p:one", "p:two", "u"} << "one" << true << true;
     QTest::newRow("new edit clears redo")
@@ -417,6 +467,9 @@ void TestTextBuffer::undoRedo()
         case 'p': QVERIFY(b.replaceSelection(arg)); break;
         case 'e': QVERIFY(b.replaceSelection(QStringLiteral("\n"), TextBuffer::EditKind::Typing)); break;
         case 'b': QVERIFY(b.removeText(b.caret() - 1, b.caret(), TextBuffer::EditKind::Typing)); break;
+        case 'o':
+            QVERIFY(b.replaceRange(b.caret(), b.caret() + arg.size(), arg, TextBuffer::EditKind::Typing));
+            break;
         case 'k': b.setCaret(arg.toLongLong()); break;
         case 'm': b.setCaret(b.caret() - 1); b.setCaret(b.caret() + 1); break;
         case 'u': b.undo(); break;

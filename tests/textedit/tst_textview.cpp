@@ -104,6 +104,8 @@ private slots:
 
     void typing_data();
     void typing();
+    void typingIsOneUndoStep_data();
+    void typingIsOneUndoStep();
     void insertKeyTogglesCaret();
     void movementKeys_data();
     void movementKeys();
@@ -192,6 +194,38 @@ void TextViewTest::typing()
     QCOMPARE(e.caret(), qint64(caretAfter));
     QVERIFY(!e.ed.buffer()->hasSelection());
     QVERIFY(e.ed.IsModified());
+}
+
+void TextViewTest::typingIsOneUndoStep_data()
+{
+    QTest::addColumn<bool>("insertMode");
+    QTest::addColumn<QString>("expected");
+
+    // "ab|cd\nef" and "WXYZ" typed.
+    QTest::newRow("insert") << true << "abWXYZcd\nef";
+    QTest::newRow("overwrite") << false << "abWXYZ\nef";
+}
+
+void TextViewTest::typingIsOneUndoStep()
+{
+    QFETCH(bool, insertMode);
+    QFETCH(QString, expected);
+
+    Editor e(QStringLiteral("abcd\nef"));
+    e.ed.SetInsertMode(insertMode);
+    e.ed.SetCaret(1, 3);
+    QTest::keyClicks(&e.ed, QStringLiteral("WXYZ"));
+    QCOMPARE(e.text(), expected);
+    QCOMPARE(e.caret(), qint64(6));
+
+    QVERIFY(e.ed.UndoEdit());
+    QCOMPARE(e.text(), QStringLiteral("abcd\nef"));
+    QCOMPARE(e.caret(), qint64(2));
+    QVERIFY(!e.ed.CanUndoEdit());
+    QVERIFY(!e.ed.IsModified());
+    QVERIFY(e.ed.RedoEdit());
+    QCOMPARE(e.text(), expected);
+    QCOMPARE(e.caret(), qint64(6));
 }
 
 void TextViewTest::insertKeyTogglesCaret()
