@@ -134,6 +134,8 @@ private Q_SLOTS:
     void starterWindowRoutesToTheBar_data();
     void starterWindowRoutesToTheBar();
     void starterPopupResetsExitMode();
+    void starterExitItems_data();
+    void starterExitItems();
 
 private:
     std::unique_ptr<TMainfrm> makeBar();
@@ -464,8 +466,9 @@ void TestExit::starterWindowRoutesToTheBar()
     if (!editorCancels)
         return;
     m_log.clear();
-    starter.window->close(); // as the desktop's task list does
-    QVERIFY(!starter.window->isVisible());
+    // As the desktop's task list does, to the hidden starter window of a running program.
+    starter.window->hide();
+    QVERIFY(starter.window->close());
     QVERIFY(!bar->isVisible());
     QCOMPARE(m_log, (QStringList{"Edit", "Menu", "Run", "Alarm"}));
 }
@@ -476,6 +479,86 @@ void TestExit::starterPopupResetsExitMode()
     ExitMode = 4;
     Q_EMIT starter.window->PopupMenu1->aboutToShow();
     QCOMPARE(ExitMode, 1);
+}
+
+void TestExit::starterExitItems_data()
+{
+    QTest::addColumn<bool>("floating");   // chosen from the bar in floating-icon mode
+    QTest::addColumn<int>("item");        // row in the Exit submenu
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<QStringList>("log");
+    QTest::addColumn<bool>("ends");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<int>("beeps");
+
+    const QStringList all{"Edit", "Menu", "Run", "Alarm"};
+    const QString restartQ = QStringLiteral("Restart Windows?");
+    const QString rebootQ = QStringLiteral("ReBOOT System?");
+    for (const bool floating : {false, true}) {
+        const QByteArray where = floating ? "bar's popup: " : "starter's popup: ";
+        QTest::newRow(where + "Vantoro") << floating << 0 << 0 << false << all << true << "" << 0;
+        QTest::newRow(where + "Vantoro with Shift") << floating << 0 << 0 << true << QStringList() << true << "" << 0;
+        QTest::newRow(where + "Windows") << floating << 2 << 0 << false << (all + QStringList{"logout"}) << true << "" << 0;
+        QTest::newRow(where + "Restart, Cancel") << floating << 3 << int(mrCancel) << false << QStringList() << false << restartQ << 0;
+        QTest::newRow(where + "Restart, OK") << floating << 3 << int(mrOk) << false << (all + QStringList{"restart"}) << true << restartQ << 0;
+        QTest::newRow(where + "Reboot, Cancel") << floating << 4 << int(mrCancel) << false << QStringList() << false << rebootQ << 5;
+        QTest::newRow(where + "Reboot, OK with Shift") << floating << 4 << int(mrOk) << true << QStringList{"reboot"} << true << rebootQ << 5;
+    }
+}
+
+void TestExit::starterExitItems()
+{
+    QFETCH(bool, floating);
+    QFETCH(int, item);
+    QFETCH(int, answer);
+    QFETCH(bool, shift);
+    QFETCH(QStringList, log);
+    QFETCH(bool, ends);
+    QFETCH(QString, question);
+    QFETCH(int, beeps);
+
+    // The starter window reads the floating-icon mode when it is created.
+    SettingsFile->writeBool(QStringLiteral("Settings"), QStringLiteral("TrayTool"), floating);
+    StarterFixture starter;
+    QCOMPARE(TrayTool, floating);
+    auto bar = makeBar();
+    // Shown (off screen) only so that its closing can be seen.
+    starter.window->show();
+    m_dialogs->messageAnswers = {answer};
+
+    // The menu opens as the user opens it, from a stale mode, and the item is chosen in it.
+    QMenu *popup = floating ? bar->popupMenu() : starter.window->PopupMenu1;
+    QCOMPARE(popup, starter.window->PopupMenu1);
+    ExitMode = 3;
+    popup->popup(QPoint(10, 10));
+    QTRY_VERIFY(popup->isVisible());
+    QCOMPARE(ExitMode, 1);
+    QMenu *exitMenu = popup->findChild<QMenu *>(QStringLiteral("Exit1"));
+    QVERIFY(exitMenu);
+    QAction *chosen = exitMenu->actions().at(item);
+    QVERIFY(!chosen->isSeparator());
+    popup->close();
+    setShift(bar->windowHandle(), shift);
+    chosen->trigger();
+    setShift(bar->windowHandle(), false);
+
+    QCOMPARE(m_log, log);
+    QCOMPARE(m_dialogs->messages(), question.isEmpty() ? QStringList() : QStringList{question});
+    QCOMPARE(m_services->sound.beeps(), beeps);
+    // The starter window follows the bar: both close, or both stay with the mode reset.
+    QCOMPARE(bar->isVisible(), !ends);
+    QCOMPARE(starter.window->isVisible(), !ends);
+    QCOMPARE(ExitCancelled, !ends);
+    QCOMPARE(m_terminations, ends ? 1 : 0);
+    if (!ends)
+        QCOMPARE(ExitMode, 1);
+    else
+        QCOMPARE(ExitMode, chosen->property("Tag").toInt());
+    QCOMPARE(m_settings->ini()->readString(QStringLiteral("Main"), QStringLiteral("Position"),
+                                           QString()),
+             ends ? QStringLiteral("321 234") : QString());
+    QVERIFY(!ExitShiftDown);
 }
 
 QTEST_MAIN(TestExit)
