@@ -24,21 +24,34 @@ constexpr int MaxCandidates = 16;                  // images tried for one icon
 constexpr quint16 RtIcon = 3;
 constexpr quint16 RtGroupIcon = 14;
 
+// Bytes [at, at + n) of b, or null when they are not all inside it. The callers check
+// their sizes already; the check here also lets the compiler see the bound.
+const uchar *bytesAt(const QByteArray &b, qint64 at, qint64 n)
+{
+    if (at < 0 || n > b.size() || at > b.size() - n)
+        return nullptr;
+    return reinterpret_cast<const uchar *>(b.constData()) + at;
+}
+
 quint16 le16(const QByteArray &b, qint64 at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
-    return quint16(p[0] | (p[1] << 8));
+    const uchar *p = bytesAt(b, at, 2);
+    return p ? quint16(p[0] | (p[1] << 8)) : 0;
 }
 
 quint32 le32(const QByteArray &b, qint64 at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    const uchar *p = bytesAt(b, at, 4);
+    if (!p)
+        return 0;
     return quint32(p[0]) | (quint32(p[1]) << 8) | (quint32(p[2]) << 16) | (quint32(p[3]) << 24);
 }
 
 quint32 be32(const QByteArray &b, qint64 at)
 {
-    const auto *p = reinterpret_cast<const uchar *>(b.constData()) + at;
+    const uchar *p = bytesAt(b, at, 4);
+    if (!p)
+        return 0;
     return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
