@@ -20,12 +20,25 @@ TSListBox::TSListBox(QWidget *parent)
                 if (roles.isEmpty() || roles.contains(Qt::DisplayRole))
                     recalculateExtent();
             });
+    connect(m, &QAbstractItemModel::rowsInserted, this, [this] { rowsChanged(); });
+    connect(m, &QAbstractItemModel::rowsRemoved, this, [this] { rowsChanged(); });
+    connect(m, &QAbstractItemModel::rowsMoved, this, [this] { rowsChanged(); });
+    connect(m, &QAbstractItemModel::modelReset, this, [this] { rowsChanged(); });
+    connect(m, &QAbstractItemModel::layoutChanged, this, [this] { rowsChanged(); });
+    // Only a drag moves the selection as a user's choice while the button is down; what
+    // the program selects meanwhile is where the release compares from.
+    connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                if (!m_inMove)
+                    m_pressRow = current.row();
+            });
 }
 
 TSListBox::~TSListBox()
 {
     // The model empties itself when the widget's children go; by then this is no list box.
     disconnect(model(), nullptr, this, nullptr);
+    disconnect(selectionModel(), nullptr, this, nullptr);
 }
 
 void TSListBox::setScrollWidthHorzUse(bool use)
@@ -90,11 +103,19 @@ void TSListBox::Click()
 void TSListBox::mousePressEvent(QMouseEvent *event)
 {
     m_tracking = false;
+    m_pressOver = false;
+    if (m_inDoubleClick)
+        m_pressInDoubleClick = true;
     if (event->button() != Qt::LeftButton) {
         event->accept();
         return;
     }
+    const quint64 changes = m_rowChanges;
     QListWidget::mousePressEvent(event);
+    if (m_rowChanges != changes) {
+        m_pressOver = true;
+        return;
+    }
     if (indexAt(event->position().toPoint()).isValid()) {
         m_tracking = true;
         m_pressRow = currentRow();
@@ -102,15 +123,29 @@ void TSListBox::mousePressEvent(QMouseEvent *event)
     }
 }
 
+void TSListBox::mouseMoveEvent(QMouseEvent *event)
+{
+    // The rows this press was on are gone: the rebuilt list is not dragged over.
+    if (m_pressOver && (event->buttons() & Qt::LeftButton)) {
+        event->accept();
+        return;
+    }
+    m_inMove = true;
+    QListWidget::mouseMoveEvent(event);
+    m_inMove = false;
+}
+
 void TSListBox::mouseReleaseEvent(QMouseEvent *event)
 {
     QListWidget::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
     // The selection was dragged to another item before the button came up.
-    if (m_tracking && event->button() == Qt::LeftButton) {
-        m_tracking = false;
-        if (currentRow() != m_pressRow)
-            Click();
-    }
+    const bool dragged = m_tracking && currentRow() != m_pressRow;
+    m_tracking = false;
+    m_pressOver = false;
+    if (dragged)
+        Click();
 }
 
 void TSListBox::mouseDoubleClickEvent(QMouseEvent *event)
@@ -119,7 +154,21 @@ void TSListBox::mouseDoubleClickEvent(QMouseEvent *event)
         event->accept();
         return;
     }
+    const quint64 changes = m_rowChanges;
+    m_inDoubleClick = true;
+    m_pressInDoubleClick = false;
     QListWidget::mouseDoubleClickEvent(event);
+    m_inDoubleClick = false;
+    // On another item than the press before it, the view takes it as a press, which
+    // has clicked already.
+    if (m_pressInDoubleClick)
+        return;
+    // The double click's own handler changed the rows: this click is over.
+    if (m_rowChanges != changes) {
+        m_tracking = false;
+        m_pressOver = true;
+        return;
+    }
     if (indexAt(event->position().toPoint()).isValid()) {
         m_tracking = true;
         m_pressRow = currentRow();
@@ -174,6 +223,15 @@ void TSListBox::widen(int first, int last)
             widest = qMax(widest, ItemTextWidth(it->text()));
     if (m_scrollWidthHorz < widest)
         setScrollWidthHorz(widest);
+}
+
+void TSListBox::rowsChanged()
+{
+    ++m_rowChanges;
+    if (m_tracking) {
+        m_tracking = false;
+        m_pressOver = true;
+    }
 }
 
 void TSListBox::recalculateExtent()

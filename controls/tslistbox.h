@@ -11,6 +11,8 @@
 // selections: each fires OnClick, then OnChange when the item differs from LastIndexSeen.
 // Anything the program does (setItemIndex, setCurrentRow, adding or removing rows) fires
 // neither. As in the system's list box, a click with another button selects nothing.
+// A press is over once the rows change under it (a window that rebuilds its list from a
+// click): its release and its drags select and fire nothing.
 //
 // Extent: however rows are added (addString, insertString, addItem, insertItem), the
 // extent grows to the new text's width; however they are removed (deleteString,
@@ -63,6 +65,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
@@ -75,7 +78,13 @@ private:
     void applyExtent();
     void widen(int first, int last);
     void recalculateExtent();
+    void rowsChanged();
 
-    bool m_tracking = false; // a left press on an item, until its release
-    int m_pressRow = -1;
+    bool m_tracking = false;   // a left press on an item, until its release
+    bool m_pressOver = false;  // the rows changed under the press: ignored until its release
+    bool m_inMove = false;     // the view is following a drag
+    bool m_inDoubleClick = false;
+    bool m_pressInDoubleClick = false; // the view took a double click as a press
+    int m_pressRow = -1;       // current row after the press, or as the program set it since
+    quint64 m_rowChanges = 0;
 };

@@ -1,9 +1,12 @@
 #include "controls/tslistbox.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QTest>
 
 #include <memory>
+#include <utility>
 
 class TestTSListBox : public QObject {
     Q_OBJECT
@@ -14,8 +17,35 @@ private:
 
     QPoint centreOf(int row) const { return m_box->visualItemRect(m_box->item(row)).center(); }
 
-    // One step of a script: "click 2", "right 2", "double 2", "key Down", "set 3",
-    // "drag 1 3", "empty", "add", "delete 0".
+    // What the window does when the list reports a click: nothing, rebuild its rows, or
+    // insert a row in front; the same for a double click.
+    QString m_onClick;
+    QString m_onDouble;
+
+    void fill()
+    {
+        for (const char *t : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
+            m_box->addString(QString::fromLatin1(t));
+    }
+    // As a window that rebuilds its list: emptied, filled again, the first row selected.
+    void rebuild()
+    {
+        m_box->resetContent();
+        fill();
+        m_box->setItemIndex(0);
+    }
+    void react(const QString &what)
+    {
+        if (what == QLatin1String("rebuild"))
+            rebuild();
+        else if (what == QLatin1String("insert"))
+            m_box->insertString(0, QStringLiteral("new"));
+    }
+
+    // One step of a script: "click 2", "right 2", "double 2", "dclick 2", "key Down",
+    // "set 3", "drag 1 3", "empty", "add", "delete 0"; a press in parts: "press 2",
+    // "move 3", "release 3"; the window's work: "rebuild", "insert", and "onclick rebuild",
+    // "ondouble insert" for what it does on the list's next clicks or double clicks.
     void run(const QString &step)
     {
         const QStringList w = step.split(QLatin1Char(' '));
@@ -28,6 +58,22 @@ private:
         } else if (what == QLatin1String("double")) {
             QTest::mouseClick(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
             QTest::mouseDClick(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
+        } else if (what == QLatin1String("dclick")) {
+            QTest::mouseDClick(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
+        } else if (what == QLatin1String("press")) {
+            QTest::mousePress(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
+        } else if (what == QLatin1String("move")) {
+            QMouseEvent move(QEvent::MouseMove, centreOf(w.at(1).toInt()), vp->mapToGlobal(centreOf(w.at(1).toInt())),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(vp, &move);
+        } else if (what == QLatin1String("release")) {
+            QTest::mouseRelease(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
+        } else if (what == QLatin1String("rebuild") || what == QLatin1String("insert")) {
+            react(what);
+        } else if (what == QLatin1String("onclick")) {
+            m_onClick = w.at(1);
+        } else if (what == QLatin1String("ondouble")) {
+            m_onDouble = w.at(1);
         } else if (what == QLatin1String("drag")) {
             QTest::mousePress(vp, Qt::LeftButton, {}, centreOf(w.at(1).toInt()));
             QTest::mouseMove(vp, centreOf(w.at(2).toInt()));
@@ -53,11 +99,18 @@ private Q_SLOTS:
     {
         m_box = std::make_unique<TSListBox>();
         m_box->resize(200, 300);
-        for (const char *t : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
-            m_box->addString(QString::fromLatin1(t));
+        fill();
         m_events.clear();
-        connect(m_box.get(), &TSListBox::OnClick, this,
-                [this] { m_events.append(QStringLiteral("click@%1").arg(m_box->ItemIndex())); });
+        m_onClick.clear();
+        m_onDouble.clear();
+        connect(m_box.get(), &TSListBox::OnClick, this, [this] {
+            m_events.append(QStringLiteral("click@%1").arg(m_box->ItemIndex()));
+            react(std::exchange(m_onClick, QString()));
+        });
+        connect(m_box.get(), &QAbstractItemView::doubleClicked, this, [this] {
+            m_events.append(QStringLiteral("double@%1").arg(m_box->ItemIndex()));
+            react(std::exchange(m_onDouble, QString()));
+        });
         connect(m_box.get(), &TSListBox::OnChange, this,
                 [this] { m_events.append(QStringLiteral("change@%1").arg(m_box->LastIndexSeen())); });
         m_box->show();
@@ -89,11 +142,30 @@ private Q_SLOTS:
         QTest::newRow("rows added and deleted by the program")
             << "click 1; add; delete 0; set 0" << "click@1 change@1" << 0;
         QTest::newRow("a double click is two clicks")
-            << "double 2" << "click@2 change@2 click@2" << 2;
+            << "double 2" << "click@2 change@2 double@2 click@2" << 2;
         QTest::newRow("dragging the selection to another row")
             << "drag 1 3" << "click@1 change@1 click@3 change@3" << 3;
         QTest::newRow("the right button selects nothing") << "click 1; right 3" << "click@1 change@1" << 1;
         QTest::newRow("a click below the rows") << "click 1; empty" << "click@1 change@1" << 1;
+        QTest::newRow("dragging away and back") << "press 1; move 3; move 1; release 1" << "click@1 change@1" << 1;
+        // A press is over once the rows change under it: the window's rebuilt list gets
+        // no click of its own when the button comes up, nor when the pointer moves on.
+        QTest::newRow("rows rebuilt by the click")
+            << "onclick rebuild; click 2" << "click@2 change@0" << 0;
+        QTest::newRow("rows rebuilt before the release")
+            << "press 2; rebuild; release 2" << "click@2 change@2" << 0;
+        QTest::newRow("a row inserted before the release")
+            << "press 2; insert; release 2" << "click@2 change@2" << 3;
+        QTest::newRow("the program selects another row before the release")
+            << "press 2; set 0; release 2" << "click@2 change@2" << 0;
+        QTest::newRow("no drag over rebuilt rows")
+            << "press 2; rebuild; move 3; release 3" << "click@2 change@2" << 0;
+        QTest::newRow("the next press counts again")
+            << "press 2; rebuild; release 2; click 3" << "click@2 change@2 click@3 change@3" << 3;
+        QTest::newRow("a double click whose handler rebuilds")
+            << "click 2; ondouble rebuild; dclick 2; release 2" << "click@2 change@2 double@2" << 0;
+        QTest::newRow("a double click on rows rebuilt after the first click")
+            << "click 2; rebuild; dclick 2; release 2" << "click@2 change@2 click@2" << 2;
     }
     void userSelection()
     {
@@ -138,8 +210,7 @@ private Q_SLOTS:
         QFETCH(QString, widest);
         m_box->resetContent();
         m_box->setScrollWidthHorzUse(use);
-        for (const char *t : {"Alpha", "Bravo", "Charlie", "Delta", "Echo"})
-            m_box->addString(QString::fromLatin1(t));
+        fill();
         for (const QString &step : script.split(QLatin1Char(';'))) {
             const QStringList w = step.split(QLatin1Char(':'));
             if (w.at(0) == QLatin1String("add"))
