@@ -338,17 +338,20 @@ void MenuStore::WriteDefaultMenu()
     if (!ini)
         return;
     ini->writeBool(QStringLiteral("Settings"), QStringLiteral("InstalledMenu"), true);
-    const QString root = MenuSection(RootMenuTitle);
-    ini->writeString(root, TotalKey, QStringLiteral("1"));
-    ini->writeString(root, QStringLiteral("0"),
-                     QStringLiteral("Program Manager|PROGMAN.EXE||1|PROGMAN.EXE|0"));
-    ini->writeString(root, QStringLiteral("1"), QStringLiteral("Utilities|||-1||0"));
-    const QString utilities = MenuSection(QStringLiteral("Utilities"));
-    ini->writeString(utilities, TotalKey, QStringLiteral("2"));
-    ini->writeString(utilities, QStringLiteral("0"),
-                     QStringLiteral("File Manager|WINFILE.EXE||1|WINFILE.EXE|0"));
-    ini->writeString(utilities, QStringLiteral("1"),
-                     QStringLiteral("Calculator|CALC.EXE||1|CALC.EXE|0"));
-    ini->writeString(utilities, QStringLiteral("2"),
-                     QStringLiteral("Paintbrush|PBRUSH.EXE||1|PBRUSH.EXE|0"));
+    // A menu that is already there (a file that lost its InstalledMenu) is the user's:
+    // the default never writes over it.
+    auto writeMenu = [ini](const QString &title, const QStringList &entries) {
+        const QString section = MenuSection(title);
+        if (!ini->sectionKeys(section).isEmpty())
+            return;
+        ini->writeString(section, TotalKey, QString::number(entries.size() - 1));
+        for (qsizetype i = 0; i < entries.size(); ++i)
+            ini->writeString(section, QString::number(i), entries[i]);
+    };
+    writeMenu(RootMenuTitle, {QStringLiteral("Program Manager|PROGMAN.EXE||1|PROGMAN.EXE|0"),
+                              QStringLiteral("Utilities|||-1||0")});
+    writeMenu(QStringLiteral("Utilities"),
+              {QStringLiteral("File Manager|WINFILE.EXE||1|WINFILE.EXE|0"),
+               QStringLiteral("Calculator|CALC.EXE||1|CALC.EXE|0"),
+               QStringLiteral("Paintbrush|PBRUSH.EXE||1|PBRUSH.EXE|0")});
 }

@@ -126,7 +126,8 @@ public:
     // level stays modified and error receives the reason.
     bool SaveMenuLevel(const MenuRowSink &rows, QString *error = nullptr);
 
-    // The first-run menu and InstalledMenu.
+    // The first-run menu and InstalledMenu; a menu section that already holds keys is
+    // left as it is.
     static void WriteDefaultMenu();
 
 private:

@@ -85,7 +85,8 @@ private Q_SLOTS:
     void saveRefusesEntryThatWouldNotReadBack();
     void surplusEntriesSurviveSave();
     void defaultMenu();
-    void defaultMenuKeepsOtherKeys();
+    void defaultMenuNeverOverwritesAMenu_data();
+    void defaultMenuNeverOverwritesAMenu();
 };
 
 void TestMenuStore::parseItemString_data()
@@ -535,15 +536,41 @@ void TestMenuStore::defaultMenu()
              QStringLiteral("Paintbrush|PBRUSH.EXE||1|PBRUSH.EXE|0"));
 }
 
-void TestMenuStore::defaultMenuKeepsOtherKeys()
+void TestMenuStore::defaultMenuNeverOverwritesAMenu_data()
 {
-    TestSettings settings("[Menu: Main Menu]\nMenuTotal=5\n5=Mine|mine.exe||1||0\n");
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<QStringList>("rootKeys");
+    QTest::addColumn<QStringList>("utilitiesKeys");
+    QTest::addColumn<QString>("keptSection"); // a section the user had, and one of its keys
+    QTest::addColumn<QString>("keptKey");
+    QTest::addColumn<QString>("keptValue");
+    const QStringList defaultRoot = {"MenuTotal", "0", "1"};
+    const QStringList defaultUtilities = {"MenuTotal", "0", "1", "2"};
+    QTest::newRow("own root menu kept whole")
+        << QByteArray("[Menu: Main Menu]\nMenuTotal=5\n0=Zero|z.exe||1||0\n5=Mine|mine.exe||1||0\n")
+        << QStringList({"MenuTotal", "0", "5"}) << defaultUtilities << "Menu: Main Menu" << "0"
+        << "Zero|z.exe||1||0";
+    QTest::newRow("own Utilities menu kept, in other case")
+        << QByteArray("[Menu: UTILITIES]\nMenuTotal=0\n0=Mine|mine.exe||1||0\n") << defaultRoot
+        << QStringList({"MenuTotal", "0"}) << "Menu: Utilities" << "0" << "Mine|mine.exe||1||0";
+    QTest::newRow("section without keys gets the default")
+        << QByteArray("[Menu: Main Menu]\n") << defaultRoot << defaultUtilities
+        << "Menu: Main Menu" << "MenuTotal" << "1";
+}
+
+void TestMenuStore::defaultMenuNeverOverwritesAMenu()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(QString, keptSection);
+    QFETCH(QString, keptKey);
+    TestSettings settings(ini);
     MenuStore::WriteDefaultMenu();
-    IniFile *ini = settings.ini();
-    QCOMPARE(ini->readString(QStringLiteral("Menu: Main Menu"), QStringLiteral("MenuTotal"), {}),
-             QStringLiteral("1"));
-    QCOMPARE(ini->readString(QStringLiteral("Menu: Main Menu"), QStringLiteral("5"), {}),
-             QStringLiteral("Mine|mine.exe||1||0"));
+    settings.reopen();
+    IniFile *file = settings.ini();
+    QVERIFY(file->readBool(QStringLiteral("Settings"), QStringLiteral("InstalledMenu"), false));
+    QTEST(file->sectionKeys(QStringLiteral("Menu: Main Menu")), "rootKeys");
+    QTEST(file->sectionKeys(QStringLiteral("Menu: Utilities")), "utilitiesKeys");
+    QTEST(file->readRaw(keptSection, keptKey, {}), "keptValue");
 }
 
 QTEST_MAIN(TestMenuStore)
