@@ -178,6 +178,15 @@ QString absoluteName(const QString &name, const QString &workingDir)
     return dir + name;
 }
 
+// Four digits as Mods holds them, for the log.
+QString ModuleSwitchText(const std::array<bool, 4> &flags)
+{
+    QString text;
+    for (bool on : flags)
+        text += on ? QLatin1Char('1') : QLatin1Char('0');
+    return text;
+}
+
 } // namespace
 
 std::array<bool, 4> DecodeModuleFlags(const QString &mods)
@@ -217,6 +226,26 @@ QString HandOffText(const QStringList &parameters, const QString &workingDir)
         return (QLatin1Char('"') + full + QLatin1Char('"')).left(StarterFrame::MaxTextLength);
     }
     return absoluteName(first, workingDir).left(StarterFrame::MaxTextLength);
+}
+
+std::array<bool, 4> BuiltModules()
+{
+    // Each module by the window that its button and its popup item show.
+    static constexpr FormSlot moduleWindows[] = {FormSlot::Menufrm, FormSlot::Editfrm,
+                                                 FormSlot::Runfrm, FormSlot::Alarmfrm};
+    std::array<bool, 4> built{};
+    for (int k = 0; k < 4; ++k)
+        built[size_t(k)] = creationOrder[size_t(moduleWindows[k])].create != nullptr;
+    return built;
+}
+
+std::array<bool, 4> ModulesForRun(const std::array<bool, 4> &stored,
+                                  const std::array<bool, 4> &built)
+{
+    std::array<bool, 4> flags{};
+    for (size_t k = 0; k < flags.size(); ++k)
+        flags[k] = stored[k] && built[k];
+    return flags;
 }
 
 const std::array<FormCreation, FormSlotCount> &FormCreationOrder()
@@ -340,7 +369,9 @@ void SecondStart(const QString &socketPath, const QStringList &parameters)
 
 int ProgramStartup()
 {
-    // 1. Title and help file: the viewer over our own pages stands for the help file.
+    // 1. Title and help file: the viewer over our own pages stands for the help file. The
+    // title is the application's name; a display name would be added to every caption.
+    QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skvt.svg")));
     QApplication::setQuitOnLastWindowClosed(false); // closing a module window only hides it
 
@@ -366,6 +397,13 @@ int ProgramStartup()
     if (!instance->listen())
         qCWarning(lcStartup).noquote() << instance->error();
     qCDebug(lcStartup) << "first start";
+
+    // A module whose windows this build lacks is off for this run; the switches as stored
+    // stay in PendingModuleFlags, so that the Setup dialog writes Mods back unchanged.
+    ModuleFlags = ModulesForRun(ModuleFlags, BuiltModules());
+    ModuleCount = CountModules(ModuleFlags);
+    qCDebug(lcStartup).noquote() << "modules for this run:" << ModuleSwitchText(ModuleFlags)
+                                 << "stored:" << ModuleSwitchText(PendingModuleFlags);
 
     // 5. The title screen.
     setScreenCursor(ScreenCursor::HourGlass);

@@ -20,6 +20,12 @@ inline constexpr char StarterCaption[] = "Vantoro Starter";
 // k-th character is "0"; a missing character switches its module on.
 std::array<bool, 4> DecodeModuleFlags(const QString &mods);
 int CountModules(const std::array<bool, 4> &flags);
+// Which modules have their windows in this build (menu, editor, Run, alarm).
+std::array<bool, 4> BuiltModules();
+// The switches in force for a run: those stored, less every module whose windows are not
+// built, so that no button or menu item opens nothing. Mods itself keeps its value.
+std::array<bool, 4> ModulesForRun(const std::array<bool, 4> &stored,
+                                  const std::array<bool, 4> &built);
 
 // What a second start hands to the running instance: its first parameter, or, when that is
 // "/P" in any case, "/P", a blank and the second parameter; a relative file name is made

@@ -1,4 +1,5 @@
 #include "platform/singleinstance.h"
+#include "shell/startup.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -166,6 +167,7 @@ private Q_SLOTS:
     void hungFirstInstanceCannotHangTheSecond();
     void staleLockAfterKilledInstance();
     void garbageDoesNotHurtTheRunningInstance();
+    void firstStartLeavesOutModulesNotBuilt();
 
 private:
     QProcessEnvironment programEnvironment() const;
@@ -669,6 +671,23 @@ void TestSingleInstance::garbageDoesNotHurtTheRunningInstance()
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.log.contains("activated delivered"), second.log.constData());
     QVERIFY(first.process().state() == QProcess::Running);
+}
+
+void TestSingleInstance::firstStartLeavesOutModulesNotBuilt()
+{
+    writeSettings("[Settings]\nMods=1111\nShowSplash=0\n");
+    QByteArray expected;
+    for (bool built : BuiltModules())
+        expected += built ? '1' : '0';
+    Program first(programEnvironment(), m_home->path());
+    QVERIFY2(first.waitForLog("skvt.startup: first idle"), first.log().constData());
+    QVERIFY2(first.log().contains("skvt.startup: modules for this run: " + expected + " stored: 1111\n"),
+             first.log().constData());
+    // What is stored is left for a build that has every module.
+    QVERIFY(QTest::qWaitFor([&] {
+        QFile ini(m_home->path() + QStringLiteral("/SKVT.INI"));
+        return ini.open(QIODevice::ReadOnly) && ini.readAll().contains("Mods=1111\n");
+    }, 2000));
 }
 
 QTEST_MAIN(TestSingleInstance)

@@ -1,4 +1,5 @@
 #include "shell/fakefrm.h"
+#include "shell/mainfrm.h"
 #include "shell/globals.h"
 #include "shell/splashscreen.h"
 #include "shell/startup.h"
@@ -73,6 +74,11 @@ private Q_SLOTS:
 
     void modsDecoding_data();
     void modsDecoding();
+    void modulesForRun_data();
+    void modulesForRun();
+    void builtModulesFollowTheCreationTable();
+    void moduleWithoutWindowsShowsNothing_data();
+    void moduleWithoutWindowsShowsNothing();
     void handOffText_data();
     void handOffText();
 
@@ -145,6 +151,102 @@ void TestStartup::modsDecoding()
     const std::array<bool, 4> decoded = DecodeModuleFlags(mods);
     QCOMPARE((QList<bool>{decoded[0], decoded[1], decoded[2], decoded[3]}), flags);
     QCOMPARE(CountModules(decoded), count);
+}
+
+void TestStartup::modulesForRun_data()
+{
+    QTest::addColumn<QString>("mods");
+    QTest::addColumn<QList<bool>>("built"); // menu, editor, Run, alarm
+    QTest::addColumn<QList<bool>>("flags");
+
+    const QList<bool> all{true, true, true, true};
+    const QList<bool> noEditor{true, false, true, true};
+    QTest::newRow("everything built") << "1111" << all << all;
+    QTest::newRow("editor not built") << "1111" << noEditor << noEditor;
+    QTest::newRow("editor not built and menu off") << "0111" << noEditor
+                                                   << QList<bool>{false, false, true, true};
+    QTest::newRow("a module off stays off") << "1101" << all
+                                            << QList<bool>{true, true, false, true};
+    QTest::newRow("nothing built") << "1111" << QList<bool>{false, false, false, false}
+                                   << QList<bool>{false, false, false, false};
+}
+
+void TestStartup::modulesForRun()
+{
+    QFETCH(QString, mods);
+    QFETCH(QList<bool>, built);
+    QFETCH(QList<bool>, flags);
+    const std::array<bool, 4> stored = DecodeModuleFlags(mods);
+    const std::array<bool, 4> run = ModulesForRun(stored, {built[0], built[1], built[2], built[3]});
+    QCOMPARE((QList<bool>{run[0], run[1], run[2], run[3]}), flags);
+}
+
+void TestStartup::builtModulesFollowTheCreationTable()
+{
+    const auto &table = FormCreationOrder();
+    const std::array<bool, 4> built = BuiltModules();
+    QCOMPARE(built[modMenu], table[size_t(FormSlot::Menufrm)].create != nullptr);
+    QCOMPARE(built[modEdit], table[size_t(FormSlot::Editfrm)].create != nullptr);
+    QCOMPARE(built[modRun], table[size_t(FormSlot::Runfrm)].create != nullptr);
+    QCOMPARE(built[modAlarm], table[size_t(FormSlot::Alarmfrm)].create != nullptr);
+}
+
+void TestStartup::moduleWithoutWindowsShowsNothing_data()
+{
+    QTest::addColumn<QString>("mods");
+    QTest::newRow("all on") << "1111";
+    QTest::newRow("menu off") << "0111";
+    QTest::newRow("editor and Run on") << "0110";
+}
+
+void TestStartup::moduleWithoutWindowsShowsNothing()
+{
+    QFETCH(QString, mods);
+    SettingsFile->writeString(QStringLiteral("Settings"), QStringLiteral("Mods"), mods);
+    m_settings->contents(); // committed for the windows' own settings file
+    // The switches as the start-up sets them for a run.
+    const std::array<bool, 4> stored = DecodeModuleFlags(mods);
+    PendingModuleFlags = stored;
+    ModuleFlags = ModulesForRun(stored, BuiltModules());
+    ModuleCount = CountModules(ModuleFlags);
+
+    openHeapSettings(*m_settings);
+    {
+        StartupForms forms;
+        forms.createAll();
+        QVERIFY(Fakefrm && Mainfrm);
+        const struct {
+            int module;
+            const char *item;
+            int tag;
+            FormSlot slot;
+        } modules[] = {{modMenu, "Menu1", 1, FormSlot::Menufrm},
+                       {modEdit, "Edit1", 2, FormSlot::Editfrm},
+                       {modRun, "Run1", 3, FormSlot::Runfrm},
+                       {modAlarm, "Alarm1", 4, FormSlot::Alarmfrm}};
+        int shown = 0;
+        for (const auto &m : modules) {
+            // A popup item and a bar button exist exactly for a module window that exists.
+            const bool exists = forms.form(m.slot) != nullptr;
+            QCOMPARE(exists, stored[size_t(m.module)] && BuiltModules()[size_t(m.module)]);
+            const QAction *item = Fakefrm->findChild<QAction *>(QLatin1String(m.item));
+            QVERIFY2(item, m.item);
+            QCOMPARE(item->isVisible(), exists);
+            QCOMPARE(Mainfrm->button(m.tag)->isVisibleTo(Mainfrm), exists);
+            shown += exists ? 1 : 0;
+        }
+        QCOMPARE(ModuleCount, shown);
+        // The bar is as wide as the buttons it shows.
+        QCOMPARE(Mainfrm->clientSize().width(), 24 * shown + 23);
+        forms.destroyAll();
+    }
+    m_settings->reopen();
+    // What is stored stays as it was, for the run that has every window.
+    QCOMPARE(SettingsFile->readString(QStringLiteral("Settings"), QStringLiteral("Mods"), QString()),
+             mods);
+    QCOMPARE((QList<bool>{PendingModuleFlags[0], PendingModuleFlags[1], PendingModuleFlags[2],
+                          PendingModuleFlags[3]}),
+             (QList<bool>{stored[0], stored[1], stored[2], stored[3]}));
 }
 
 void TestStartup::handOffText_data()
