@@ -1464,7 +1464,11 @@ QString TextBuffer::LineText(qint64 line) const
 {
     if (line < 1 || line > lineCount())
         throw TextEditError(TextEditMessages::InvalidIndex);
-    QString t = lineDisplayText(line - 1);
+    // Every unit takes at least one column, so the line's first MaxLineTextLength units
+    // are all that is needed (a long line is never copied whole).
+    const qint64 start = lineStart(line - 1);
+    const qint64 end = std::min<qint64>(lineEnd(line - 1), start + MaxLineTextLength);
+    QString t = expandTabs(textRange(start, end));
     if (t.size() > MaxLineTextLength)
         t.truncate(MaxLineTextLength);
     return t;

@@ -140,6 +140,11 @@ void TestTextBuffer::lineTextIsCutAt255()
     QCOMPARE(b.LineText(1), QString(255, u'x'));
     // The length is the whole displayed line (tab to column 304).
     QCOMPARE(b.LineLength(1), 304);
+    // Tabs inside the first 255 columns are expanded as far as they reach.
+    b.setText(QStringLiteral("ab\t") + QString(250, u'y') + QStringLiteral("\tz"));
+    QCOMPARE(b.LineText(1), QStringLiteral("ab      ") + QString(247, u'y'));
+    b.setText(QString(40, u'\t') + u'x');
+    QCOMPARE(b.LineText(1), QString(255, u' '));
 }
 
 void TestTextBuffer::wrapAtColumn10_data()
