@@ -114,9 +114,13 @@ void AdvanceToDayOfWeek(AlarmDate &d, int weekday)
 {
     if (weekday < 1 || weekday > 7)
         return;
-    do
+    // A week at most: past the last four-digit year no day has a weekday, and the search
+    // must still end (the caller then keeps its date).
+    for (int i = 0; i < 7; ++i) {
         NextDay(d);
-    while (WeekdayNumber(d) != weekday);
+        if (WeekdayNumber(d) == weekday)
+            return;
+    }
 }
 
 void AdvanceToWorkday(AlarmDate &d)

@@ -120,6 +120,9 @@ private Q_SLOTS:
         QTest::newRow("monthly: 15 December") << "20261215" << 10 << "20270115";
         QTest::newRow("monthly: 31 Jan to end of Feb") << "20260131" << 10 << "20260228";
         QTest::newRow("monthly: 31 Jan to 29 Feb 2024") << "20240131" << 10 << "20240229";
+        QTest::newRow("monthly: 31 Jan to 29 Feb 2000") << "20000131" << 10 << "20000229";
+        QTest::newRow("monthly: 31 Jan to 28 Feb 1900") << "19000131" << 10 << "19000228";
+        QTest::newRow("monthly: 30 Jan to 28 Feb 2100") << "21000130" << 10 << "21000228";
         QTest::newRow("monthly: 31 March to 30 April") << "20260331" << 10 << "20260430";
         QTest::newRow("monthly: 31 December") << "20261231" << 10 << "20270131";
         QTest::newRow("monthly: 30 August") << "20260830" << 10 << "20260930";
@@ -137,6 +140,10 @@ private Q_SLOTS:
         QTest::newRow("not digits unchanged") << "2026ab14" << 1 << "2026ab14";
         QTest::newRow("too short unchanged") << "2026031" << 1 << "2026031";
         QTest::newRow("no five-digit year") << "99991231" << 1 << "99991231";
+        QTest::newRow("weekdays: no five-digit year") << "99991231" << 2 << "99991231";
+        QTest::newRow("Mondays: no five-digit year") << "99991231" << 4 << "99991231";
+        QTest::newRow("monthly: no five-digit year") << "99991231" << 10 << "99991231";
+        QTest::newRow("yearly: no five-digit year") << "99990101" << 11 << "99990101";
     }
     void nextOccurrence()
     {
