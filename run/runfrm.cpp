@@ -119,8 +119,9 @@ TRunfrm::TRunfrm(QWidget *parent)
     connect(Edit1, &QLineEdit::textChanged, this, &TRunfrm::UpdateItemStates);
     connect(ListBox1, &TSListBox::OnClick, this, &TRunfrm::ListBox1Click);
     connect(ListBox1, &TSListBox::OnChange, this, &TRunfrm::ListBox1Change);
-    // Starts from the list run once the mouse events that asked for them are done: the
-    // start moves the rows under the pointer, and the click must not land on another row.
+    // Starts from the list run after the list's own handling of the mouse event: a start
+    // may show a message box or close the window. The list ignores the rest of a click
+    // whose rows the start has moved.
     connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TRunfrm::ListBox1DblClick,
             Qt::QueuedConnection);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

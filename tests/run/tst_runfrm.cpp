@@ -54,6 +54,8 @@ private Q_SLOTS:
     void rowPicture();
     void clickOnPictureStartsRow();
     void doubleClickStartsRow();
+    void startFromListWithReleaseLater_data();
+    void startFromListWithReleaseLater();
     void popupSelectsRowUnderPointerAndRemoves();
     void options();
     void showOnStartupShowsAtCreation();
@@ -602,6 +604,50 @@ void TestRunfrm::doubleClickStartsRow()
     QCOMPARE(rows(), (QStringList{"second", "first", "second"}));
     // The rows moved under the pointer; the line keeps what was started.
     QCOMPARE(edit()->text(), QStringLiteral("second"));
+}
+
+// As a user clicks: the button comes up only after the start from the list has run and
+// moved the rows under the pointer. The release must not start anything again, nor copy
+// another row into the command line.
+void TestRunfrm::startFromListWithReleaseLater_data()
+{
+    QTest::addColumn<bool>("onPicture");
+    QTest::addColumn<bool>("doubleClick");
+    QTest::addColumn<bool>("moved"); // the pointer moves a little before the release
+    QTest::newRow("click on the picture") << true << false << false;
+    QTest::newRow("click on the picture, pointer moved") << true << false << true;
+    QTest::newRow("double click on the text") << false << true << false;
+    QTest::newRow("double click on the text, pointer moved") << false << true << true;
+}
+
+void TestRunfrm::startFromListWithReleaseLater()
+{
+    QFETCH(bool, onPicture);
+    QFETCH(bool, doubleClick);
+    QFETCH(bool, moved);
+    m_form = create("[Settings]\nInstalledRun=1\n[History]\n1=a\n2=b\n3=c\n");
+    m_form->show();
+    QWidget *viewport = list()->viewport();
+    const QRect row = list()->visualItemRect(list()->item(1));
+    const QPoint at = onPicture ? QPoint(row.left() + 10, row.center().y()) : row.center();
+    hover(viewport, at);
+    if (doubleClick) {
+        QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    } else {
+        QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    }
+    QCoreApplication::processEvents();
+    if (moved)
+        QTest::mouseMove(viewport, at + QPoint(1, 0));
+    QTest::mouseRelease(viewport, Qt::LeftButton, Qt::NoModifier, at);
+    QCoreApplication::processEvents();
+    QCOMPARE(m_ts->starter.calls.size(), 1);
+    QCOMPARE(m_ts->starter.calls.constFirst().file, QStringLiteral("b"));
+    QCOMPARE(rows(), (QStringList{"b", "a", "b", "c"}));
+    QCOMPARE(edit()->text(), QStringLiteral("b"));
+    // The row that was started stays selected, and the panel shows it.
+    QCOMPARE(list()->currentRow(), 0);
 }
 
 void TestRunfrm::popupSelectsRowUnderPointerAndRemoves()
