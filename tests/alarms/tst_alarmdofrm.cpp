@@ -102,7 +102,7 @@ private Q_SLOTS:
         QCOMPARE(child<QComboBox>(d.get(), "ComboBox3")->currentText(), QStringLiteral("Program"));
         QVERIFY(!child<QCheckBox>(d.get(), "cbDis")->isChecked());
         QCOMPARE(child<QLabel>(d.get(), "Daybtn")->text(), QStringLiteral("(Sat)"));
-        QVERIFY(child<QSpinBox>(d.get(), "sHour")->hasFocus() || !d->isActiveWindow());
+        QCOMPARE(d->focusWidget(), child<QSpinBox>(d.get(), "sHour"));
     }
 
     void existingProgramShows()
