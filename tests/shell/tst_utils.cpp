@@ -7,6 +7,47 @@
 #include <QTest>
 
 #include <cstdlib>
+#include <unistd.h>
+#include <utility>
+
+// Sets aside every environment variable whose name is one of the given names in any
+// letter case, and puts them back as they were when it goes.
+class EnvironmentAside {
+public:
+    explicit EnvironmentAside(const QList<QByteArray> &names)
+        : m_names(names)
+    {
+        for (char **entry = environ; entry && *entry; ++entry) {
+            const QByteArray e(*entry);
+            const qsizetype eq = e.indexOf('=');
+            if (eq > 0 && names.contains(e.left(eq).toUpper()))
+                m_saved.append({e.left(eq), e.mid(eq + 1)});
+        }
+        for (const auto &[name, value] : std::as_const(m_saved))
+            qunsetenv(name.constData());
+    }
+    ~EnvironmentAside()
+    {
+        QList<QByteArray> names;
+        for (char **entry = environ; entry && *entry; ++entry) {
+            const QByteArray e(*entry);
+            const qsizetype eq = e.indexOf('=');
+            if (eq > 0)
+                names.append(e.left(eq));
+        }
+        for (const QByteArray &name : std::as_const(names))
+            if (m_names.contains(name.toUpper()))
+                qunsetenv(name.constData());
+        for (const auto &[name, value] : std::as_const(m_saved))
+            qputenv(name.constData(), value);
+    }
+    EnvironmentAside(const EnvironmentAside &) = delete;
+    EnvironmentAside &operator=(const EnvironmentAside &) = delete;
+
+private:
+    QList<QByteArray> m_names;
+    QList<std::pair<QByteArray, QByteArray>> m_saved;
+};
 
 class TestUtils : public QObject {
     Q_OBJECT
@@ -161,20 +202,24 @@ private Q_SLOTS:
         QCOMPARE(GetEnvVar(name), expected);
     }
 
-    // COMSPEC when it is set, else the desktop's terminal emulator.
+    // COMSPEC when it is set, else the desktop's terminal emulator. Nothing of the machine
+    // counts: the variables in any letter case are set aside, and PATH holds only the
+    // fake terminals of the case.
     void comspec_data()
     {
         QTest::addColumn<QByteArray>("comspec");  // null: unset
         QTest::addColumn<QByteArray>("terminal"); // null: unset
-        QTest::addColumn<QStringList>("onPath");  // programs in PATH
+        QTest::addColumn<QStringList>("onPath");  // fake terminals in PATH
         QTest::addColumn<QString>("expected");    // %BIN% stands for the PATH folder
         const QStringList both{QStringLiteral("x-terminal-emulator"), QStringLiteral("xterm")};
         QTest::newRow("COMSPEC set") << QByteArray("/bin/dash") << QByteArray("kitty") << both
                                      << QStringLiteral("/bin/dash");
         QTest::newRow("TERMINAL") << QByteArray() << QByteArray("kitty --single") << both
                                   << QStringLiteral("kitty --single");
-        QTest::newRow("empty COMSPEC") << QByteArray("") << QByteArray("kitty") << both
-                                       << QStringLiteral("kitty");
+        QTest::newRow("empty COMSPEC") << QByteArray("") << QByteArray() << both
+                                       << QStringLiteral("%BIN%/x-terminal-emulator");
+        QTest::newRow("empty COMSPEC, TERMINAL set") << QByteArray("") << QByteArray("kitty") << both
+                                                     << QStringLiteral("kitty");
         QTest::newRow("x-terminal-emulator") << QByteArray() << QByteArray() << both
                                              << QStringLiteral("%BIN%/x-terminal-emulator");
         QTest::newRow("xterm") << QByteArray() << QByteArray("") << QStringList(QStringLiteral("xterm"))
@@ -188,24 +233,21 @@ private Q_SLOTS:
         QFETCH(QStringList, onPath);
         QFETCH(QString, expected);
         QTemporaryDir bin;
+        QVERIFY(bin.isValid());
         for (const QString &name : onPath) {
             QFile f(bin.filePath(name));
             QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("#!/bin/sh\nexit 0\n");
             f.close();
-            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         }
-        const QByteArray savedPath = qgetenv("PATH");
+        const EnvironmentAside aside({"COMSPEC", "TERMINAL", "PATH"});
         qputenv("PATH", QFile::encodeName(bin.path()));
-        qunsetenv("COMSPEC");
-        qunsetenv("TERMINAL");
         if (!comspec.isNull())
             qputenv("ComSpec", comspec);
         if (!terminal.isNull())
             qputenv("TERMINAL", terminal);
         const QString found = GetEnvVar(QStringLiteral("comspec"));
-        qputenv("PATH", savedPath);
-        qunsetenv("ComSpec");
-        qunsetenv("TERMINAL");
         expected.replace(QLatin1String("%BIN%"), bin.path());
         QCOMPARE(found, expected);
     }
