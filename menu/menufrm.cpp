@@ -307,6 +307,11 @@ bool TMenufrm::eventFilter(QObject *watched, QEvent *event)
             ListBox1MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
             break;
         case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            // The second press of a double click comes as its own event type.
+            m_inDoubleClick = event->type() == QEvent::MouseButtonDblClick;
+            if (!m_inDoubleClick)
+                m_pictureOpened = false;
             ListBox1MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
             ListBox1MouseDown();
             break;
@@ -672,6 +677,9 @@ void TMenufrm::Run1Click()
 
 void TMenufrm::ListBox1DblClick()
 {
+    // A double click opens once: not again when its first click was on the picture.
+    if (m_pictureOpened)
+        return;
     Run1Click();
 }
 
@@ -797,8 +805,10 @@ void TMenufrm::ListBox1Click()
 {
     UpdateMenuButtons();
     SelectedMenuRow = selectedRow();
-    if (!m_overRowPicture)
+    // The second click of a double click leaves the opening to the double click.
+    if (!m_overRowPicture || m_inDoubleClick)
         return;
+    m_pictureOpened = true;
     // Opened once the click is over: opening rebuilds the list, which must not happen in
     // the middle of the list's own handling of the mouse button.
     const int row = selectedRow();

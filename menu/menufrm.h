@@ -147,6 +147,8 @@ private:
     RowSink *m_sink = nullptr;
     int m_rowUnderMouse = -1;
     bool m_overRowPicture = false;
+    bool m_inDoubleClick = false;  // the list handles the second press of a double click
+    bool m_pictureOpened = false;  // the last press opened its row from the picture
     bool m_refocusList = true;
     bool m_creating = false;
     int m_menuFontMin = 8;

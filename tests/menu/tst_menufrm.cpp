@@ -124,6 +124,8 @@ private Q_SLOTS:
     void rowPictures();
     void pictureClickOpensTitleClickSelects_data();
     void pictureClickOpensTitleClickSelects();
+    void pictureDoubleClick_data();
+    void pictureDoubleClick();
     void keys();
     void optionsAreWrittenAtOnce();
     void showOnStartupShowsWindow();
@@ -607,6 +609,38 @@ void TestMenufrm::pictureClickOpensTitleClickSelects()
         QCOMPARE(selectedRow(form), row);
     else
         QCOMPARE(selectedRow(form), 0);
+}
+
+void TestMenufrm::pictureDoubleClick_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("starts");
+    // One double click opens its entry once, wherever on the row it lands.
+    QTest::newRow("program picture: started once") << 0 << 10 << 1 << 1;
+    QTest::newRow("program title") << 0 << 60 << 1 << 1;
+    QTest::newRow("submenu picture: one level down") << 3 << 10 << 2 << 0;
+    QTest::newRow("submenu title") << 3 << 60 << 2 << 0;
+}
+
+void TestMenufrm::pictureDoubleClick()
+{
+    QFETCH(int, row);
+    QFETCH(int, x);
+    TMenufrm &form = create(TreeIni);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *viewport = form.menuList()->viewport();
+    const QPoint at = rowPoint(form, row, x);
+    // Through the window, as the desktop delivers it: press, release, then a press that
+    // becomes the double click.
+    const QPoint inWindow = viewport->mapTo(&form, at);
+    QTest::mouseMove(form.windowHandle(), inWindow);
+    QTest::mouseDClick(form.windowHandle(), Qt::LeftButton, Qt::NoModifier, inWindow);
+    QTest::qWait(50);
+    QTEST(form.currentLevel(), "level");
+    QTEST(int(m_services->starter.calls.size()), "starts");
 }
 
 void TestMenufrm::keys()
