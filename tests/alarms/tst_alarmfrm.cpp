@@ -34,6 +34,19 @@ QString rec(const QString &date8, int hour, int minute, const QString &text, int
         + ":" + two(minute) + (hour >= 12 ? "pm" : "am") + "  " + text;
 }
 
+// Message boxes during which something else runs first, as the tick does while a
+// confirmation is open.
+class BusyDialogs : public FakeDialogs {
+public:
+    std::function<void()> meanwhile;
+    int messageDlg(const QString &text, MsgType type, unsigned buttons, int helpTopic) override
+    {
+        if (meanwhile)
+            meanwhile();
+        return FakeDialogs::messageDlg(text, type, buttons, helpTopic);
+    }
+};
+
 QByteArray alarmsSection(const QStringList &records)
 {
     QByteArray s = "[Alarms]\n";
@@ -404,6 +417,46 @@ private Q_SLOTS:
         QCOMPARE(stored(), records);
         QCOMPARE(list()->currentRow(), selectedAfter);
         QCOMPARE(child<QToolButton>("sbEdit")->isEnabled(), selectedAfter >= 0);
+    }
+
+    // The tick may change the store while the confirmation is open; Delete then removes
+    // the record chosen, found again by its text, or nothing when it is gone.
+    void deleteAfterStoreChanged_data()
+    {
+        QTest::addColumn<bool>("chosenFires");
+        QTest::addColumn<QStringList>("after");
+        // Row 1 chosen; the first record fires and is deleted.
+        QTest::newRow("another record fires")
+            << false << QStringList({rec("20260321", 9, 0, "third")});
+        // Row 0 chosen; it fires and moves to tomorrow.
+        QTest::newRow("the chosen record fires and moves on")
+            << true << QStringList({rec("20260315", 9, 0, "due now", 1), rec("20260320", 9, 0, "second"),
+                                    rec("20260321", 9, 0, "third")});
+    }
+    void deleteAfterStoreChanged()
+    {
+        QFETCH(bool, chosenFires);
+        QFETCH(QStringList, after);
+        create(Installed + alarmsSection({rec("20260314", 9, 0, "due now", chosenFires ? 1 : 0),
+                                          rec("20260320", 9, 0, "second"),
+                                          rec("20260321", 9, 0, "third")}));
+        BusyDialogs dialogs;
+        services().dialogs = &dialogs;
+        dialogs.meanwhile = [this, chosenFires] {
+            AlarmSchedule &s = m_form->alarms();
+            if (chosenFires)
+                s.RescheduleFirstAlarm(s.store.at(0), 1);
+            else
+                s.DeleteFirstAlarm();
+            s.RefreshAlarmList();
+            s.SaveAlarms();
+            s.LoadAlarms();
+        };
+        list()->setItemIndex(chosenFires ? 0 : 1);
+        m_form->Delete1Click();
+        services().dialogs = &m_ts->dialogs;
+        QCOMPARE(dialogs.asked.size(), 1);
+        QCOMPARE(stored(), after);
     }
 
     void nothingSelectedDoesNothing()
