@@ -355,10 +355,24 @@ private Q_SLOTS:
         QVERIFY(!d->isVisible());
     }
 
+    // F1 opens the dialog's topic from the dialog and from the controls that take keys.
+    void helpKey_data()
+    {
+        QTest::addColumn<QString>("target"); // empty: the dialog itself
+        QTest::newRow("dialog") << "";
+        QTest::newRow("hour spinner") << "sHour";
+        QTest::newRow("repeat list") << "ComboBox2";
+        QTest::newRow("message box") << "ComboBox1";
+        QTest::newRow("OK") << "OKBtn";
+    }
     void helpKey()
     {
+        QFETCH(QString, target);
         auto d = open(rec("20260316", 10, 15));
-        QTest::keyClick(d.get(), Qt::Key_F1);
+        QWidget *w = target.isEmpty() ? d.get() : child<QWidget>(d.get(), target.toLatin1().constData());
+        if (auto *box = qobject_cast<QComboBox *>(w); box && box->isEditable())
+            w = box->lineEdit();
+        QTest::keyClick(w, Qt::Key_F1);
         QCOMPARE(m_services->help.topics, QList<int>({160}));
     }
 
