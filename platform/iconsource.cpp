@@ -499,9 +499,9 @@ FileKind kindOf(const QString &fileName)
     if (size <= MaxVectorFileSize) {
         if (head.startsWith("/* XPM */"))
             return FileKind::Xpm;
+        // Compressed SVG is not read: its inflated size cannot be bounded beforehand.
         const QByteArray lead = head.trimmed();
-        if ((lead.startsWith('<') && head.contains("<svg"))
-            || (suffix == QLatin1String("svgz") && head.startsWith("\x1f\x8b")))
+        if (lead.startsWith('<') && head.contains("<svg"))
             return FileKind::Svg;
     }
     if (size <= MaxTextFileSize

@@ -809,6 +809,8 @@ void IconSourceTest::filesOnDisk_data()
     QTest::newRow("svg") << "s.svg" << svg("#14c828") << 1 << 0 << Green;
     QTest::newRow("svg broken") << "b.svg" << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\"><rect")
                                 << 0 << 0 << QRgb(0);
+    QTest::newRow("compressed svg") << "c.svgz" << QByteArray("\x1f\x8b\x08\0\0\0\0\0\0\x03<svg", 14)
+                                    << 0 << 0 << QRgb(0);
     QTest::newRow("text file") << "notes.txt" << QByteArray("just text\n") << 0 << 0 << QRgb(0);
     QTest::newRow("empty file") << "empty.ico" << QByteArray() << 0 << 0 << QRgb(0);
     QTest::newRow("desktop entry, theme name")
