@@ -140,7 +140,9 @@ void TAlarmDofrm::FormShow()
     const int firstYear = sYear->minimum() + 1;
     sYear->setValue(std::clamp(read(3, 4, sYear), firstYear, std::max(firstYear, LastYear)));
     sMonth->setValue(read(7, 2, sMonth));
-    sDay->setValue(read(9, 2, sDay));
+    // The day's bound now follows the month; a leap day in a year moved to this one comes
+    // down to the month's last day instead of wrapping to the 1st.
+    sDay->setValue(std::min(read(9, 2, sDay), sDay->maximum() - 1));
     // The 12-hour time shown in the record; where it cannot be read, the 24-hour one.
     std::optional<int> hour12 = AlarmDigits(r, 30, 2);
     std::optional<int> minute = AlarmDigits(r, 33, 2);

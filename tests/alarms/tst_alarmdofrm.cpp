@@ -408,12 +408,22 @@ private Q_SLOTS:
         QVERIFY(EditedAlarmRecord.endsWith(longText));
     }
 
+    // A record from an earlier year (missed across the turn of the year) shows this year;
+    // a leap day that this year lacks becomes the month's last day, not the 1st.
+    void pastYearIsNotWrapped_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("display");
+        QTest::newRow("31 December") << rec("20261231", 23, 0) << "2029/12/31 11:00 PM";
+        QTest::newRow("29 February") << rec("20280229", 23, 0) << "2029/02/28 11:00 PM";
+    }
     void pastYearIsNotWrapped()
     {
-        // A record from last year (missed across the turn of the year) shows this year.
-        m_services->clock.current = QDateTime(QDate(2027, 1, 1), QTime(8, 0));
-        auto d = open(rec("20261231", 23, 0));
-        QCOMPARE(shown(d.get()), QStringLiteral("2027/12/31 11:00 PM"));
+        QFETCH(QString, record);
+        QFETCH(QString, display);
+        m_services->clock.current = QDateTime(QDate(2029, 1, 1), QTime(8, 0));
+        auto d = open(record);
+        QCOMPARE(shown(d.get()), display);
     }
 };
 
