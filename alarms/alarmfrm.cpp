@@ -24,15 +24,6 @@ const QString SettingsSection = QStringLiteral("Settings");
 constexpr int LayoutMargin = 4;
 constexpr int PictureRole = Qt::UserRole;
 
-// The hourglass while a command runs, the default cursor again however it ends.
-class HourGlass {
-public:
-    HourGlass() { setScreenCursor(ScreenCursor::HourGlass); }
-    ~HourGlass() { setScreenCursor(ScreenCursor::Default); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-};
-
 // Draws a row: its picture at 2,2 and the text behind it, at a height that follows the
 // alarm font's size.
 class AlarmRowDelegate : public QStyledItemDelegate {
@@ -302,7 +293,7 @@ void TAlarmfrm::Add1Click()
     const QDate d = now.date();
     EditedAlarmRecord = NewAlarmSeed(AlarmDate{d.year(), d.month(), d.day()},
                                      now.time().hour(), now.time().minute());
-    const HourGlass busy;
+    const HourGlassCursor busy;
     TAlarmDofrm dialog(this);
     if (services().dialogs->execModal(&dialog) != mrOk)
         return;
@@ -321,7 +312,7 @@ void TAlarmfrm::Edit1Click()
         return;
     const QString chosen = m_schedule.store.at(k);
     EditedAlarmRecord = chosen;
-    const HourGlass busy;
+    const HourGlassCursor busy;
     TAlarmDofrm dialog(this);
     if (services().dialogs->execModal(&dialog) != mrOk)
         return;

@@ -12,33 +12,6 @@ namespace {
 const QString TotalKey = QStringLiteral("MenuTotal");
 const QString Separator = QStringLiteral("|");
 
-// A signed decimal number that fits 32 bits, nothing before or after it.
-std::optional<int> decimalInteger(QStringView s)
-{
-    if (s.isEmpty())
-        return std::nullopt;
-    qsizetype i = 0;
-    const bool negative = s.at(0) == QLatin1Char('-');
-    if (negative || s.at(0) == QLatin1Char('+'))
-        i = 1;
-    if (i >= s.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < s.size(); ++i) {
-        const QChar c = s.at(i);
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-            return std::nullopt;
-        value = value * 10 + (c.unicode() - '0');
-        if (value > qint64(1) << 31)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return int(value);
-}
-
 // The low 8 bits of a number, taken as a signed number.
 qint8 low8(int value)
 {
@@ -101,7 +74,7 @@ bool ParseItemString(const QString &text, MenuItemRecord &r)
     p = s.indexOf(Separator);
     if (p < 0)
         return false;
-    const std::optional<int> runState = decimalInteger(s.left(p));
+    const std::optional<int> runState = ParseDecimal(s.left(p));
     if (!runState)
         return false;
     r.RunState = low8(*runState);
@@ -115,7 +88,7 @@ bool ParseItemString(const QString &text, MenuItemRecord &r)
     r.IconFile = TrimBlanks(s.left(p).toString()).left(MaxMenuFieldLength);
 
     // The rest, a further "|" included, is the icon index.
-    const std::optional<int> iconIndex = decimalInteger(s.mid(p + 1));
+    const std::optional<int> iconIndex = ParseDecimal(s.mid(p + 1));
     if (!iconIndex)
         return false;
     r.IconIndex = low8(*iconIndex);
@@ -279,7 +252,7 @@ void MenuStore::LoadMenuLevel(MenuRowSink &rows)
         const int stored = ini->readInteger(section, TotalKey, -1);
         QList<QPair<int, QString>> extra;
         for (const QString &key : ini->sectionKeys(section)) {
-            const std::optional<int> n = decimalInteger(key.trimmed());
+            const std::optional<int> n = ParseDecimal(key.trimmed());
             if (n && *n >= MaxMenuEntries && *n <= stored)
                 extra.append({*n, ini->readRaw(section, key, QString())});
         }

@@ -1,5 +1,6 @@
 #include "shell/formpos.h"
 #include "shell/globals.h"
+#include "shell/utils.h"
 #include "platform/inifile.h"
 
 #include <QGuiApplication>
@@ -23,34 +24,11 @@ bool isNormalState(const QWidget *form)
                                     | Qt::WindowFullScreen));
 }
 
-// A decimal integer as the settings file stores it: leading blanks, an optional sign and
-// digits, nothing else (a trailing blank fails as well); it must fit 32 bits.
+// A field of a Position value: leading blanks, an optional sign and digits, nothing else
+// (a trailing blank fails as well).
 std::optional<int> parseField(QStringView s)
 {
-    qsizetype i = 0;
-    while (i < s.size() && s.at(i) == QLatin1Char(' '))
-        ++i;
-    bool negative = false;
-    if (i < s.size() && (s.at(i) == QLatin1Char('-') || s.at(i) == QLatin1Char('+'))) {
-        negative = s.at(i) == QLatin1Char('-');
-        ++i;
-    }
-    if (i >= s.size())
-        return std::nullopt;
-    qint64 value = 0;
-    for (; i < s.size(); ++i) {
-        const char16_t c = s.at(i).unicode();
-        if (c < u'0' || c > u'9')
-            return std::nullopt;
-        value = value * 10 + (c - u'0');
-        if (value > qint64(std::numeric_limits<int>::max()) + 1)
-            return std::nullopt;
-    }
-    if (negative)
-        value = -value;
-    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
-        return std::nullopt;
-    return int(value);
+    return ParseDecimal(s, true);
 }
 
 const FormPlace places[] = {

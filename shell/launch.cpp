@@ -6,20 +6,11 @@
 
 namespace {
 
-// The hourglass for the length of one call of the program starter; the default cursor
-// again afterwards, however the call ends.
-class HourGlass {
-public:
-    HourGlass() { setScreenCursor(ScreenCursor::HourGlass); }
-    ~HourGlass() { setScreenCursor(ScreenCursor::Default); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-};
 
 template <typename Call>
 int guarded(Call call)
 {
-    HourGlass busy;
+    HourGlassCursor busy;
     try {
         return call();
     } catch (...) {

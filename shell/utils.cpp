@@ -1,5 +1,7 @@
 #include "shell/utils.h"
 
+#include <limits>
+
 #include "platform/services.h"
 
 #include <QFileInfo>
@@ -167,4 +169,33 @@ QString FormatThousands(qint64 value)
     for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
         digits.insert(at, QLatin1Char(','));
     return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+std::optional<int> ParseDecimal(QStringView text, bool skipLeadingBlanks)
+{
+    qsizetype i = 0;
+    if (skipLeadingBlanks)
+        while (i < text.size() && text.at(i) == QLatin1Char(' '))
+            ++i;
+    bool negative = false;
+    if (i < text.size() && (text.at(i) == QLatin1Char('-') || text.at(i) == QLatin1Char('+'))) {
+        negative = text.at(i) == QLatin1Char('-');
+        ++i;
+    }
+    if (i >= text.size())
+        return std::nullopt;
+    qint64 value = 0;
+    for (; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > qint64(std::numeric_limits<int>::max()) + 1)
+            return std::nullopt;
+    }
+    if (negative)
+        value = -value;
+    if (value > std::numeric_limits<int>::max() || value < std::numeric_limits<int>::min())
+        return std::nullopt;
+    return int(value);
 }

@@ -5,6 +5,9 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringView>
+
+#include <optional>
 
 // Longest text a utility returns.
 constexpr int MaxTextLength = 255;
@@ -24,3 +27,6 @@ QString LowerCaseAscii(const QString &text);
 QString AddBackslash(const QString &text);
 QString RemoveBackslash(const QString &text);
 QString FormatThousands(qint64 value);
+// A signed decimal number that fits 32 bits, with nothing after it (not even a blank);
+// leading blanks are skipped only when asked for. Nothing for anything else.
+std::optional<int> ParseDecimal(QStringView text, bool skipLeadingBlanks = false);

@@ -6,22 +6,6 @@
 #include <QGuiApplication>
 #include <QScrollBar>
 
-namespace {
-
-// The hourglass for the lifetime of the object; the cursor from before comes back after.
-class HourGlass {
-public:
-    HourGlass() : m_before(screenCursor()) { setScreenCursor(ScreenCursor::HourGlass); }
-    ~HourGlass() { setScreenCursor(m_before); }
-    HourGlass(const HourGlass &) = delete;
-    HourGlass &operator=(const HourGlass &) = delete;
-
-private:
-    ScreenCursor m_before;
-};
-
-} // namespace
-
 // The buffer is a child of the control, so it lives exactly as long as the control.
 TTextFileEditor::TTextFileEditor(QWidget *parent) : TextView(new TextBuffer, parent)
 {
@@ -36,7 +20,7 @@ void TTextFileEditor::showFromStart()
 
 TextFileResult TTextFileEditor::LoadTextFile(const QString &path)
 {
-    HourGlass busy;
+    HourGlassCursor busy(screenCursor());
     TextFileResult r = buffer()->LoadTextFile(path);
     if (r.ok)
         showFromStart();
@@ -45,7 +29,7 @@ TextFileResult TTextFileEditor::LoadTextFile(const QString &path)
 
 TextFileResult TTextFileEditor::SaveTextFile(const QString &path)
 {
-    HourGlass busy;
+    HourGlassCursor busy(screenCursor());
     return buffer()->SaveTextFile(path);
 }
 

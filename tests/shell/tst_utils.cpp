@@ -183,6 +183,40 @@ private Q_SLOTS:
         QCOMPARE(FormatThousands(value), expected);
     }
 
+    void parseDecimal_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("skipBlanks");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<int>("value");
+        QTest::newRow("digits") << QStringLiteral("1234") << false << true << 1234;
+        QTest::newRow("signs") << QStringLiteral("-17") << false << true << -17;
+        QTest::newRow("plus") << QStringLiteral("+5") << false << true << 5;
+        QTest::newRow("largest") << QStringLiteral("2147483647") << false << true << 2147483647;
+        QTest::newRow("smallest") << QStringLiteral("-2147483648") << false << true
+                                  << std::numeric_limits<int>::min();
+        QTest::newRow("beyond 32 bits") << QStringLiteral("2147483648") << false << false << 0;
+        QTest::newRow("far beyond") << QStringLiteral("99999999999999999999") << false << false << 0;
+        QTest::newRow("empty") << QString() << false << false << 0;
+        QTest::newRow("sign only") << QStringLiteral("-") << false << false << 0;
+        QTest::newRow("trailing blank") << QStringLiteral("12 ") << true << false << 0;
+        QTest::newRow("letters") << QStringLiteral("12a") << false << false << 0;
+        QTest::newRow("leading blank refused") << QStringLiteral(" 12") << false << false << 0;
+        QTest::newRow("leading blanks skipped") << QStringLiteral("  12") << true << true << 12;
+        QTest::newRow("blanks only") << QStringLiteral("   ") << true << false << 0;
+    }
+    void parseDecimal()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, skipBlanks);
+        QFETCH(bool, valid);
+        QFETCH(int, value);
+        const std::optional<int> got = ParseDecimal(text, skipBlanks);
+        QCOMPARE(got.has_value(), valid);
+        if (valid)
+            QCOMPARE(*got, value);
+    }
+
     void environment_data()
     {
         QTest::addColumn<QString>("name");
