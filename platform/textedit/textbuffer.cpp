@@ -1289,53 +1289,45 @@ int TextBuffer::undoBufferSize() const { return d->undoBufferSize; }
 bool TextBuffer::canUndo() const { return !d->undoStack.empty(); }
 bool TextBuffer::canRedo() const { return !d->redoStack.empty(); }
 
-bool TextBuffer::undo()
+namespace {
+// Undo and redo: the newest step of one log is applied backward (undo) or forward (redo)
+// and handed to the other log.
+bool replayStep(TextBuffer *q, TextBuffer::Impl *d, bool undoing)
 {
-    if (d->undoStack.empty())
+    auto &from = undoing ? d->undoStack : d->redoStack;
+    auto &to = undoing ? d->redoStack : d->undoStack;
+    if (from.empty())
         return false;
-    Notifier n(d.get());
-    UndoStep step = std::move(d->undoStack.back());
-    d->undoStack.pop_back();
+    Notifier n(d);
+    UndoStep step = std::move(from.back());
+    from.pop_back();
     d->undoBytes -= step.bytes();
-    const bool ok = guarded(d.get(), [&] { d->applyStep(step, true); });
+    const bool ok = guarded(d, [&] { d->applyStep(step, undoing); });
     if (!ok) {
         // The text may be half restored: the log no longer matches it.
-        clearUndo();
+        q->clearUndo();
         n.reset();
         return false;
     }
-    d->caret = std::clamp<qint64>(step.caretBefore, 0, length());
-    d->anchor = std::clamp<qint64>(step.anchorBefore, 0, length());
-    d->currentId = step.idBefore;
+    d->caret = std::clamp<qint64>(undoing ? step.caretBefore : step.caretAfter, 0, q->length());
+    d->anchor = std::clamp<qint64>(undoing ? step.anchorBefore : step.anchorAfter, 0, q->length());
+    d->currentId = undoing ? step.idBefore : step.idAfter;
     d->mergeBroken = true;
     d->undoBytes += step.bytes();
-    d->redoStack.push_back(std::move(step));
+    to.push_back(std::move(step));
     n.reset();
     return true;
+}
+} // namespace
+
+bool TextBuffer::undo()
+{
+    return replayStep(this, d.get(), true);
 }
 
 bool TextBuffer::redo()
 {
-    if (d->redoStack.empty())
-        return false;
-    Notifier n(d.get());
-    UndoStep step = std::move(d->redoStack.back());
-    d->redoStack.pop_back();
-    d->undoBytes -= step.bytes();
-    const bool ok = guarded(d.get(), [&] { d->applyStep(step, false); });
-    if (!ok) {
-        clearUndo();
-        n.reset();
-        return false;
-    }
-    d->caret = std::clamp<qint64>(step.caretAfter, 0, length());
-    d->anchor = std::clamp<qint64>(step.anchorAfter, 0, length());
-    d->currentId = step.idAfter;
-    d->mergeBroken = true;
-    d->undoBytes += step.bytes();
-    d->undoStack.push_back(std::move(step));
-    n.reset();
-    return true;
+    return replayStep(this, d.get(), false);
 }
 
 void TextBuffer::clearUndo()

@@ -3,22 +3,15 @@
 #include "alarms/alarmrecord.h"
 #include "platform/dateformat.h"
 
+#include "dateseparators.h"
+
 #include <QTest>
 
 class TestAlarmRecord : public QObject {
     Q_OBJECT
 
-private:
-    static void useSeparators(char date, char time)
-    {
-        DateTimeLocale l;
-        l.dateSeparator = QLatin1Char(date);
-        l.timeSeparator = QLatin1Char(time);
-        setDateTimeLocale(l);
-    }
-
 private Q_SLOTS:
-    void init() { useSeparators('/', ':'); }
+    void init() { useDateSeparators('/', ':'); }
     void cleanupTestCase() { resetDateTimeLocale(); }
 
     void monthLength_data()
@@ -262,7 +255,7 @@ private Q_SLOTS:
         QFETCH(char, dateSep);
         QFETCH(char, timeSep);
         QFETCH(QString, record);
-        useSeparators(dateSep, timeSep);
+        useDateSeparators(dateSep, timeSep);
         AlarmEdit e;
         e.date = AlarmDate{2026, 3, 16};
         e.hour12 = hour12;

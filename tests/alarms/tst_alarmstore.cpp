@@ -7,6 +7,8 @@
 #include "platform/testing/testservices.h"
 #include "testsettings.h"
 
+#include "dateseparators.h"
+
 #include <QTest>
 
 namespace {
@@ -54,17 +56,8 @@ QStringList storedAlarms(IniFile *ini)
 class TestAlarmStore : public QObject {
     Q_OBJECT
 
-private:
-    static void useSeparators(char date, char time)
-    {
-        DateTimeLocale l;
-        l.dateSeparator = QLatin1Char(date);
-        l.timeSeparator = QLatin1Char(time);
-        setDateTimeLocale(l);
-    }
-
 private Q_SLOTS:
-    void init() { useSeparators('/', ':'); }
+    void init() { useDateSeparators('/', ':'); }
     void cleanupTestCase() { resetDateTimeLocale(); }
 
     // Past one-time records leave, past recurring ones move to their first day on or
@@ -114,7 +107,7 @@ private Q_SLOTS:
         const QString kk = QStringLiteral("%1").arg(kind, 2, 10, QLatin1Char('0'));
         const QString original = record("10", dated, "07450", "0" + kk, " 07:45am  Take the pills");
         TestSettings settings(section({original}));
-        useSeparators('.', '.'); // a re-dated record takes the separator in force
+        useDateSeparators('.', '.'); // a re-dated record takes the separator in force
         AlarmSchedule s;
         s.LoadAlarms();
         if (expected.isEmpty()) {
@@ -303,7 +296,7 @@ private Q_SLOTS:
     void samples()
     {
         TestServices ts; // Saturday 14 March 2026
-        useSeparators('.', '.');
+        useDateSeparators('.', '.');
         TestSettings settings("[Alarms]\n1=old\n4=kept\n");
         AlarmSchedule s;
         s.InstallSampleAlarms();
@@ -330,7 +323,7 @@ private Q_SLOTS:
         TestSettings settings(section({a, b}));
         AlarmSchedule s;
         s.LoadAlarms();
-        useSeparators('-', ':');
+        useDateSeparators('-', ':');
         s.RescheduleFirstAlarm(s.store.at(0), rkDaily);
         // Record 0 moved on, not yet sorted.
         QCOMPARE(s.store.items(),
