@@ -66,10 +66,7 @@ TAlarmfrm::TAlarmfrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
-    // Sizeable, with a system menu and a maximize box but no minimize box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    SetModuleWindowFlags(this);
     Alarmfrm = this;
     ModuleWindows[modAlarm] = this;
     m_schedule.view = this;

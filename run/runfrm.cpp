@@ -71,10 +71,7 @@ TRunfrm::TRunfrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
-    // Sizeable, with a system menu and a maximize box but no minimize box.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
-                   | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
-                   | Qt::WindowCloseButtonHint);
+    SetModuleWindowFlags(this);
     Runfrm = this;
     ModuleWindows[modRun] = this;
     Hooks.updateYoursButton = [this] { UpdateYoursButton(); };

@@ -184,3 +184,10 @@ void KeepFormOnScreen(QWidget *form)
     if (left != form->x() || top != form->y())
         form->move(left, top);
 }
+
+void SetModuleWindowFlags(QWidget *form)
+{
+    form->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowSystemMenuHint | Qt::WindowMaximizeButtonHint
+                         | Qt::WindowCloseButtonHint);
+}

@@ -14,6 +14,8 @@ void RestoreFormPosition(QWidget *form, const QString &section, int defLeft, int
                          int defWidth, int defHeight);
 void SaveFormPosition(QWidget *form, const QString &section);
 void KeepFormOnScreen(QWidget *form);
+// A sizeable module window's frame: a system menu, a maximize box, no minimize box.
+void SetModuleWindowFlags(QWidget *form);
 
 // The defaults of each window, as the windows pass them at creation.
 struct FormPlace {

@@ -5,6 +5,7 @@
 #include "shell/startup.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
+#include "starterfixture.h"
 #include "testsettings.h"
 
 #include <QCloseEvent>
@@ -98,19 +99,6 @@ void setShift(QWindow *window, bool down)
     else if (QGuiApplication::keyboardModifiers() & Qt::ShiftModifier)
         QTest::keyRelease(window, Qt::Key_Shift, Qt::NoModifier); // no modifier left after it
 }
-
-// The starter window frees the settings file when it is destroyed; here the fixture owns
-// that file, so it is kept out of the starter's reach.
-struct StarterFixture {
-    std::unique_ptr<TFakefrm> window = std::make_unique<TFakefrm>();
-    ~StarterFixture()
-    {
-        IniFile *const kept = SettingsFile;
-        SettingsFile = nullptr;
-        window.reset();
-        SettingsFile = kept;
-    }
-};
 
 } // namespace
 

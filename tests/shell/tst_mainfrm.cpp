@@ -7,6 +7,7 @@
 #include "platform/dateformat.h"
 #include "platform/fontmap.h"
 #include "platform/testing/testservices.h"
+#include "starterfixture.h"
 #include "testsettings.h"
 
 #include <QFile>
@@ -40,19 +41,6 @@ QSize screenSize()
 class ModuleStub : public QWidget {
 public:
     ModuleStub() { resize(100, 80); }
-};
-
-// The starter window frees the settings file when it is destroyed; here the fixture owns
-// that file, so it is kept out of the starter's reach.
-struct StarterFixture {
-    std::unique_ptr<TFakefrm> window = std::make_unique<TFakefrm>();
-    ~StarterFixture()
-    {
-        IniFile *const kept = SettingsFile;
-        SettingsFile = nullptr;
-        window.reset();
-        SettingsFile = kept;
-    }
 };
 
 } // namespace
