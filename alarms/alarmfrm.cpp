@@ -3,6 +3,7 @@
 #include "alarms/alarmdofrm.h"
 #include "alarms/alarmrecord.h"
 #include "alarms/alarmvalues.h"
+#include "controls/picturerowdelegate.h"
 #include "platform/dateformat.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
@@ -16,49 +17,12 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 
 namespace {
 
 const QString SettingsSection = QStringLiteral("Settings");
 constexpr int LayoutMargin = 4;
 constexpr int PictureRole = Qt::UserRole;
-
-// Draws a row: its picture at 2,2 and the text behind it, at a height that follows the
-// alarm font's size.
-class AlarmRowDelegate : public QStyledItemDelegate {
-public:
-    explicit AlarmRowDelegate(TAlarmfrm *form) : QStyledItemDelegate(form), m_form(form) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
-        painter->setClipRect(option.rect);
-        painter->fillRect(option.rect, selected ? option.palette.highlight()
-                                                : option.palette.base());
-        const QPixmap picture =
-            m_form->RowPicture(AlarmPicture(index.data(PictureRole).toInt()));
-        painter->drawPixmap(option.rect.left() + 2, option.rect.top() + 2, picture);
-        const QPoint origin = m_form->RowTextOrigin(option.rect);
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-        painter->drawText(QRect(origin, option.rect.bottomRight()),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return QSize(1, TAlarmfrm::RowHeight);
-    }
-
-private:
-    TAlarmfrm *m_form;
-};
 
 } // namespace
 
@@ -77,7 +41,12 @@ TAlarmfrm::TAlarmfrm(QWidget *parent)
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
     PopupMenu1->addAction(Close2);
 
-    ListBox2->setItemDelegate(new AlarmRowDelegate(this));
+    ListBox2->setItemDelegate(new PictureRowDelegate(
+        this, RowHeight,
+        [this](const QModelIndex &index) {
+            return RowPicture(AlarmPicture(index.data(PictureRole).toInt()));
+        },
+        [this](const QRect &row) { return RowTextOrigin(row); }));
     ListBox2->setScrollWidthHorzUse(false);
     ListBox2->viewport()->setMouseTracking(true);
 

@@ -1,4 +1,5 @@
 #include "run/runfrm.h"
+#include "controls/picturerowdelegate.h"
 #include "run/runfileinfo.h"
 #include "run/runhistory.h"
 #include "shell/formpos.h"
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyledItemDelegate>
 #include <QUrl>
 
 namespace {
@@ -28,42 +28,6 @@ const QString SettingsSection = QStringLiteral("Settings");
 const QString DefaultYourRunProgram = QStringLiteral("winfile.exe");
 constexpr int HistoryRowHeight = 24;
 constexpr int LayoutMargin = 4;
-
-// Draws a history row: the row picture at 2,2 and the text behind it, at a height that
-// depends on the Run font's size.
-class HistoryRowDelegate : public QStyledItemDelegate {
-public:
-    explicit HistoryRowDelegate(TRunfrm *form) : QStyledItemDelegate(form), m_form(form) {}
-
-    void paint(QPainter *painter, const QStyleOptionViewItem &option,
-               const QModelIndex &index) const override
-    {
-        const bool selected = option.state & QStyle::State_Selected;
-        painter->save();
-        painter->setClipRect(option.rect);
-        painter->fillRect(option.rect, selected ? option.palette.highlight()
-                                                : option.palette.base());
-        const QPixmap picture = index.data(Qt::DecorationRole).value<QPixmap>();
-        if (!picture.isNull())
-            painter->drawPixmap(option.rect.left() + 2, option.rect.top() + 2, picture);
-        const QPoint origin = m_form->HistoryTextOrigin(option.rect);
-        painter->setFont(option.font);
-        painter->setPen(option.palette.color(selected ? QPalette::HighlightedText
-                                                      : QPalette::Text));
-        painter->drawText(QRect(origin, option.rect.bottomRight()),
-                          Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                          index.data(Qt::DisplayRole).toString());
-        painter->restore();
-    }
-
-    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override
-    {
-        return QSize(1, HistoryRowHeight);
-    }
-
-private:
-    TRunfrm *m_form;
-};
 
 } // namespace
 
@@ -87,7 +51,10 @@ TRunfrm::TRunfrm(QWidget *parent)
     PopupMenu2->addSeparator();
     PopupMenu2->addAction(MenuItem1);
 
-    ListBox1->setItemDelegate(new HistoryRowDelegate(this));
+    ListBox1->setItemDelegate(new PictureRowDelegate(
+        this, HistoryRowHeight,
+        [](const QModelIndex &index) { return index.data(Qt::DecorationRole).value<QPixmap>(); },
+        [this](const QRect &row) { return HistoryTextOrigin(row); }));
     ListBox1->viewport()->setMouseTracking(true);
 
     connect(sbNew, &QToolButton::clicked, this, [this] { BrowseClick(takeShift()); });
