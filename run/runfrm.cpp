@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QUrl>
 
 namespace {
