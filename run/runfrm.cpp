@@ -85,8 +85,14 @@ TRunfrm::TRunfrm(QWidget *parent)
     // Starts from the list run after the list's own handling of the mouse event: a start
     // may show a message box or close the window. The list ignores the rest of a click
     // whose rows the start has moved.
-    connect(ListBox1, &QAbstractItemView::doubleClicked, this, &TRunfrm::ListBox1DblClick,
-            Qt::QueuedConnection);
+    connect(
+        ListBox1, &QAbstractItemView::doubleClicked, this,
+        [this] {
+            // A double click starts once: not again when its first click was on the picture.
+            if (!m_pictureStarted)
+                ListBox1DblClick();
+        },
+        Qt::QueuedConnection);
     connect(ListBox1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         PopupMenu2Popup();
         PopupMenu2->popup(ListBox1->viewport()->mapToGlobal(pos));
@@ -397,6 +403,10 @@ void TRunfrm::ListBox1Click()
 {
     UpdateItemStates();
     if (OverHistoryPicture) {
+        // The second click of a double click leaves the start to the double click.
+        if (m_inDoubleClick)
+            return;
+        m_pictureStarted = true;
         QMetaObject::invokeMethod(this, &TRunfrm::ListBox1DblClick, Qt::QueuedConnection);
         return;
     }
@@ -490,6 +500,11 @@ bool TRunfrm::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == ListBox1->viewport()) {
         if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress
             || type == QEvent::MouseButtonDblClick) {
+            if (type == QEvent::MouseButtonPress)
+                m_pictureStarted = false;
+            // The second press of a double click comes as its own event type.
+            if (type != QEvent::MouseMove)
+                m_inDoubleClick = type == QEvent::MouseButtonDblClick;
             const QPoint pos = static_cast<QMouseEvent *>(event)->position().toPoint();
             const QModelIndex index = ListBox1->indexAt(pos);
             HistoryRowUnderMouse = index.isValid() ? index.row() : -1;

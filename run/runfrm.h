@@ -83,4 +83,6 @@ private:
     QMenu *PopupMenu1 = nullptr;
     QMenu *PopupMenu2 = nullptr;
     Qt::KeyboardModifiers m_commandModifiers;
+    bool m_inDoubleClick = false;  // the list handles the second press of a double click
+    bool m_pictureStarted = false; // the last press started its row from the picture
 };

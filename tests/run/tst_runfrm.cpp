@@ -618,6 +618,7 @@ void TestRunfrm::startFromListWithReleaseLater_data()
     QTest::newRow("click on the picture, pointer moved") << true << false << true;
     QTest::newRow("double click on the text") << false << true << false;
     QTest::newRow("double click on the text, pointer moved") << false << true << true;
+    QTest::newRow("double click on the picture") << true << true << false;
 }
 
 void TestRunfrm::startFromListWithReleaseLater()
