@@ -19,8 +19,7 @@ QStringList LoadRunHistory(const IniFile &ini)
 
 bool IsStorableHistoryRow(const QString &row)
 {
-    return !row.isEmpty() && row.size() <= IniFile::MaxValueLength
-        && !row.contains(QLatin1Char('\n')) && !row.contains(QLatin1Char('\r'));
+    return !row.isEmpty() && !row.contains(QLatin1Char('\n')) && !row.contains(QLatin1Char('\r'));
 }
 
 void SaveRunHistory(IniFile &ini, const QStringList &rows)

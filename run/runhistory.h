@@ -15,9 +15,9 @@ constexpr int MaxRunHistory = 24;
 QStringList LoadRunHistory(const IniFile &ini);
 
 // Rewrites section History from the rows in list order, at most MaxRunHistory of them.
-// A history with nothing to store leaves the section as it is. A row the file cannot hold as one value
-// (a line break, or longer than a stored value may be) is left out rather than cut, so
-// that a later start never offers a different command.
+// A history with nothing to store leaves the section as it is. A row the file cannot hold as
+// one value (a line break) is left out rather than split, so that a later start never
+// offers a different command; long rows are stored whole, as they are read.
 void SaveRunHistory(IniFile &ini, const QStringList &rows);
 
 // Whether a row can be stored as it is.

@@ -104,18 +104,19 @@ void TestRunHistory::saveOfEmptyHistoryLeavesSection()
 
 void TestRunHistory::saveLeavesOutWhatTheFileCannotHold()
 {
-    // A cut or split value would come back as another command at the next start.
+    // A split value would come back as another command at the next start; a long one is
+    // read back whole, so it is stored whole.
     TestSettings settings("[History]\n1=old\n");
-    const QString tooLong = QString(256, QLatin1Char('a'));
+    const QString longCommand = QStringLiteral("/opt/") + QString(300, QLatin1Char('a'));
     const QString longest = QString(255, QLatin1Char('b'));
-    SaveRunHistory(*settings.ini(), {"first", "two\nlines", tooLong, "cr\rhere", longest});
+    SaveRunHistory(*settings.ini(), {"first", "two\nlines", longCommand, "cr\rhere", longest});
     settings.reopen();
-    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longest}));
+    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longCommand, longest}));
 
     // Nothing storable: the stored rows stay.
     SaveRunHistory(*settings.ini(), {"x\ny"});
     settings.reopen();
-    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longest}));
+    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longCommand, longest}));
 }
 
 void TestRunHistory::tenNewCommandsAfterAFullHistory()
