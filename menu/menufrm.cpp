@@ -93,7 +93,9 @@ TMenufrm::TMenufrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    SetModuleWindowFlags(this);
     ::Menufrm = this;
+    ModuleWindows[modMenu] = this;
     m_sink = new RowSink(this);
     FormCreate();
 }
@@ -103,6 +105,8 @@ TMenufrm::~TMenufrm()
     SetModuleFontTarget(MenuModule, {});
     if (::Menufrm == this)
         ::Menufrm = nullptr;
+    if (ModuleWindows[modMenu] == this)
+        ModuleWindows[modMenu] = nullptr;
     delete m_sink;
 }
 
@@ -141,6 +145,8 @@ void TMenufrm::FormCreate()
     else
         RestoreFormPosition(this, MenuModuleSection, 1600, 0, 200, 450);
 
+    // The list still has its 10-point design font, inside both modes' limits: this pass
+    // never clamps the desktop's font and stores it over the menu's own.
     SetupIcons();
     SetModuleFontTarget(MenuModule, [this](const QFont &font) {
         applyListFont(font);

@@ -10,6 +10,7 @@
 #include "shell/modulefonts.h"
 #include "testsettings.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -100,6 +101,8 @@ private Q_SLOTS:
     void firstRunShowsDefaultMenu();
     void defaultMenuNeverOverwritesExisting();
     void captionHelpAndGlobal();
+    void desktopFontLeavesStoredFont_data();
+    void desktopFontLeavesStoredFont();
     void openAndBackRemembersRow();
     void shiftBackGoesToRoot();
     void backAtRootBeeps();
@@ -189,10 +192,47 @@ void TestMenufrm::captionHelpAndGlobal()
     TMenufrm &form = create(TreeIni);
     QCOMPARE(form.windowTitle(), QStringLiteral("Vantoro Menu"));
     QCOMPARE(Menufrm, &form);
+    QCOMPARE(ModuleWindows[modMenu], static_cast<QWidget *>(&form));
+    // Sizeable with a system menu and a maximize box, but no minimize box.
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(flags & Qt::WindowSystemMenuHint);
+    QVERIFY(flags & Qt::WindowMaximizeButtonHint);
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
     form.Help1Click();
     QCOMPARE(m_services->help.topics, QList<int>({30}));
     m_form.reset();
     QCOMPARE(Menufrm, nullptr);
+    QCOMPARE(ModuleWindows[modMenu], nullptr);
+}
+
+void TestMenufrm::desktopFontLeavesStoredFont_data()
+{
+    QTest::addColumn<int>("desktopSize");
+    QTest::addColumn<bool>("icons");
+    QTest::newRow("large desktop font, normal icons") << 20 << true;
+    QTest::newRow("large desktop font, small pictures") << 16 << false;
+    QTest::newRow("tiny desktop font") << 6 << true;
+}
+
+void TestMenufrm::desktopFontLeavesStoredFont()
+{
+    // Whatever size the desktop's own font has, creating the window neither rewrites the
+    // menu's stored font nor shows another one.
+    QFETCH(int, desktopSize);
+    QFETCH(bool, icons);
+    const QFont desktop = QApplication::font();
+    QFont big = desktop;
+    big.setPointSize(desktopSize);
+    QApplication::setFont(big);
+    TMenufrm &form = create(TreeIni + "[Menu]\nIcons=" + (icons ? "1" : "0")
+                            + "\nFontName=Arial\nFontSize=10\nFontStyle=2\n");
+    QApplication::setFont(desktop);
+    IniFile *ini = m_settings->ini();
+    QCOMPARE(ini->readString(QStringLiteral("Menu"), QStringLiteral("FontName"), {}), QStringLiteral("Arial"));
+    QCOMPARE(ini->readInteger(QStringLiteral("Menu"), QStringLiteral("FontSize"), 0), 10);
+    QCOMPARE(ini->readInteger(QStringLiteral("Menu"), QStringLiteral("FontStyle"), 0), 2);
+    QCOMPARE(form.menuList()->font().pointSize(), 10);
+    QVERIFY(form.menuList()->font().italic());
 }
 
 void TestMenufrm::openAndBackRemembersRow()
