@@ -130,6 +130,8 @@ private Q_SLOTS:
     void pictureDoubleClick_data();
     void pictureDoubleClick();
     void keys();
+    void shortcutsReachTheirItems_data();
+    void shortcutsReachTheirItems();
     void optionsAreWrittenAtOnce();
     void showOnStartupShowsWindow();
     void positionRestoredAndSaved();
@@ -713,6 +715,48 @@ void TestMenufrm::keys()
     // F1 asks for the window's help topic.
     QTest::keyClick(form.menuList(), Qt::Key_F1);
     QCOMPARE(m_services->help.topics, QList<int>({30}));
+}
+
+void TestMenufrm::shortcutsReachTheirItems_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("item");
+    QTest::newRow("Ins") << int(Qt::Key_Insert) << 0 << "Insert1";
+    QTest::newRow("Del") << int(Qt::Key_Delete) << 0 << "Delete1";
+    QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << "Edit1";
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << "previous2";
+    QTest::newRow("Ctrl+X") << int(Qt::Key_X) << int(Qt::ControlModifier) << "Cut1";
+    QTest::newRow("Shift+Del") << int(Qt::Key_Delete) << int(Qt::ShiftModifier) << "Cut2";
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << int(Qt::ControlModifier) << "Copy1";
+    QTest::newRow("Ctrl+Ins") << int(Qt::Key_Insert) << int(Qt::ControlModifier) << "Copy2";
+    QTest::newRow("Ctrl+V") << int(Qt::Key_V) << int(Qt::ControlModifier) << "Paste1";
+    QTest::newRow("Shift+Ins") << int(Qt::Key_Insert) << int(Qt::ShiftModifier) << "Paste2";
+    QTest::newRow("Ctrl+T") << int(Qt::Key_T) << int(Qt::ControlModifier) << "Xfer1";
+    QTest::newRow("Ctrl+Up") << int(Qt::Key_Up) << int(Qt::ControlModifier) << "MoveUp1";
+    QTest::newRow("Ctrl+Down") << int(Qt::Key_Down) << int(Qt::ControlModifier) << "MoveDown1";
+}
+
+void TestMenufrm::shortcutsReachTheirItems()
+{
+    // The menu shortcuts take their keys before the focused list does.
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, item);
+    TMenufrm &form = create(TreeIni);
+    form.show();
+    form.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    openRow(form, 3); // a level below the root, row 0 selected
+    form.ItemClip.Title = QStringLiteral("Clip");
+    form.ListBox1Change();
+    QVERIFY(form.menuList()->hasFocus());
+    QAction *a = action(form, item.toLatin1().constData());
+    QVERIFY(a);
+    QVERIFY(a->isEnabled());
+    QSignalSpy triggered(a, &QAction::triggered);
+    QTest::keyClick(form.menuList(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(triggered.count(), 1);
 }
 
 void TestMenufrm::optionsAreWrittenAtOnce()
