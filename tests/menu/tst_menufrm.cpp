@@ -130,6 +130,7 @@ private Q_SLOTS:
     void pictureDoubleClick_data();
     void pictureDoubleClick();
     void keys();
+    void listPopupSelectsRowUnderMouse();
     void shortcutsReachTheirItems_data();
     void shortcutsReachTheirItems();
     void optionsAreWrittenAtOnce();
@@ -715,6 +716,35 @@ void TestMenufrm::keys()
     // F1 asks for the window's help topic.
     QTest::keyClick(form.menuList(), Qt::Key_F1);
     QCOMPARE(m_services->help.topics, QList<int>({30}));
+}
+
+void TestMenufrm::listPopupSelectsRowUnderMouse()
+{
+    TMenufrm &form = create(TreeIni);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QWidget *viewport = form.menuList()->viewport();
+    form.menuList()->setItemIndex(0);
+
+    QTest::mouseMove(viewport, rowPoint(form, 2, 60));
+    form.PopupMenu1Popup();
+    QCOMPARE(selectedRow(form), 2);
+    QVERIFY(action(form, "PopCut1")->isEnabled());
+    QVERIFY(action(form, "PopCopy1")->isEnabled());
+    QVERIFY(!action(form, "PopBack1")->isEnabled());
+    QVERIFY(button(form, "sbEdit")->isEnabled());
+
+    // Below the last row: no row is selected, and the row commands follow.
+    const QRect last = form.menuList()->visualItemRect(form.menuList()->item(4));
+    QVERIFY(last.bottom() + 10 < viewport->height());
+    QTest::mouseMove(viewport, QPoint(60, last.bottom() + 10));
+    form.PopupMenu1Popup();
+    QCOMPARE(selectedRow(form), -1);
+    QVERIFY(!action(form, "PopCut1")->isEnabled());
+    QVERIFY(!action(form, "PopCopy1")->isEnabled());
+    QVERIFY(!action(form, "Delete1")->isEnabled());
+    QVERIFY(!button(form, "sbEdit")->isEnabled());
+    QVERIFY(action(form, "PopClose1")->isEnabled());
 }
 
 void TestMenufrm::shortcutsReachTheirItems_data()
