@@ -1,7 +1,6 @@
 #include "shell/exit.h"
 #include "shell/globals.h"
 #include "shell/mainfrm.h"
-#include "shell/startup.h"
 #include "shell/utils.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
@@ -85,12 +84,7 @@ QWidget *ModuleWindow(int index)
 {
     if (index < 0 || index >= int(ModuleWindows.size()))
         return nullptr;
-    if (QWidget *w = ModuleWindows[size_t(index)])
-        return w;
-    // A module window that has not registered itself is still known to the start-up.
-    static constexpr FormSlot moduleSlots[] = {FormSlot::Menufrm, FormSlot::Editfrm,
-                                               FormSlot::Runfrm, FormSlot::Alarmfrm};
-    return StartupForm(moduleSlots[index]);
+    return ModuleWindows[size_t(index)];
 }
 
 bool CloseModules()
