@@ -112,8 +112,13 @@ void TAlarmDofrm::FormCreate()
     }
     m_messages = ReadAlarmHistory(MessagesSection);
     m_programs = ReadAlarmHistory(ExecutesSection);
-    ComboBox1->addItems(m_messages);
-    ComboBox3->addItems(m_programs);
+    // The histories are the lists only: filling an empty box would also make its first
+    // item the box's text.
+    for (const auto &[box, items] : {std::pair{ComboBox1, &m_messages}, {ComboBox3, &m_programs}}) {
+        box->addItems(*items);
+        box->setCurrentIndex(-1);
+        box->clearEditText();
+    }
     for (QWidget *w : std::initializer_list<QWidget *>{BrowseBtn, TodayBtn, NowBtn, ZeroBtn})
         w->setCursor(handCursor());
 }

@@ -120,6 +120,34 @@ private Q_SLOTS:
         QCOMPARE(child<QLabel>(d.get(), "Daybtn")->text(), QStringLiteral("(Mon)"));
     }
 
+    // An existing record fills only its own kind's box; the other one starts empty, not
+    // with the newest history item, so switching the kind and confirming gives the default.
+    void otherBoxStartsEmpty_data()
+    {
+        QTest::addColumn<bool>("program");
+        QTest::addColumn<QString>("otherBox");
+        QTest::addColumn<QString>("otherRadio");
+        QTest::addColumn<QString>("expectedText");
+        QTest::newRow("alarm record") << false << "ComboBox3" << "rbPgm" << "Program";
+        QTest::newRow("program record") << true << "ComboBox1" << "rbAlarm" << "Alarm";
+    }
+    void otherBoxStartsEmpty()
+    {
+        QFETCH(bool, program);
+        QFETCH(QString, otherBox);
+        QFETCH(QString, otherRadio);
+        QFETCH(QString, expectedText);
+        m_settings = std::make_unique<TestSettings>(
+            "[Messages]\n1=Lunch!\n[Executes]\n1=/usr/bin/top\n");
+        auto d = open(rec("20260316", 10, 15, 0, program, false, "mine"));
+        QComboBox *other = child<QComboBox>(d.get(), otherBox.toLatin1().constData());
+        QCOMPARE(other->currentText(), QString());
+        QCOMPARE(other->count(), 1); // the history is still offered
+        child<QRadioButton>(d.get(), otherRadio.toLatin1().constData())->click();
+        child<QPushButton>(d.get(), "OKBtn")->click();
+        QVERIFY2(EditedAlarmRecord.endsWith("am  " + expectedText), qPrintable(EditedAlarmRecord));
+    }
+
     // Each row: a start, one step of one spinner, and what the displays show then.
     void spinners_data()
     {
