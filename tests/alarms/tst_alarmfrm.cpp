@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -534,6 +535,37 @@ private Q_SLOTS:
         create(Installed);
         child<QAction>("Help1")->trigger();
         QCOMPARE(m_ts->help.topics, QList<int>({60}));
+    }
+
+    // The File menu's shortcuts take their keys before the focused list does.
+    void shortcutsReachTheirItems_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("Ins") << int(Qt::Key_Insert) << 0 << "Add1";
+        QTest::newRow("Del") << int(Qt::Key_Delete) << 0 << "Delete1";
+        QTest::newRow("Alt+Enter") << int(Qt::Key_Return) << int(Qt::AltModifier) << "Edit1";
+        QTest::newRow("Alt+Enter, keypad") << int(Qt::Key_Enter) << int(Qt::AltModifier | Qt::KeypadModifier) << "Edit1";
+        QTest::newRow("F1") << int(Qt::Key_F1) << 0 << "Help1";
+    }
+    void shortcutsReachTheirItems()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, item);
+        create(Installed + alarmsSection({rec("20260320", 9, 0, "one")}));
+        m_form->show();
+        m_form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_form.get()));
+        list()->setFocus();
+        QVERIFY(list()->hasFocus());
+        QCOMPARE(list()->currentRow(), 0);
+        QAction *a = child<QAction>(item.toLatin1().constData());
+        QSignalSpy triggered(a, &QAction::triggered);
+        m_ts->dialogs.messageAnswers.push_back(mrCancel);
+        QTest::keyClick(list(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(triggered.count(), 1);
     }
 
     void lastAlarmPanel()
