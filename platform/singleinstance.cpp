@@ -158,6 +158,21 @@ QString userName()
     return qEnvironmentVariable("USER");
 }
 
+// Our own folder under the temporary folder, made private; empty when the name is taken by
+// something that is not a folder of ours (another user's folder, a symlink).
+QString privateTempFolder()
+{
+    const QByteArray fallback =
+        QFile::encodeName(QDir::tempPath() + QLatin1String("/skvt-") + QString::number(::getuid()));
+    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    if (!isPrivateFolderOfOurs(fallback, false))
+        return QString();
+    if (!isPrivateFolderOfOurs(fallback, true) && ::chmod(fallback.constData(), 0700) != 0)
+        return QString();
+    return QFile::decodeName(fallback);
+}
+
 } // namespace
 
 QString SingleInstance::runtimeDirectory()
@@ -169,15 +184,7 @@ QString SingleInstance::runtimeDirectory()
         if (::stat(env.constData(), &st) == 0 && (st.st_mode & 0022) == 0)
             return QFile::decodeName(env);
     }
-    const QByteArray fallback =
-        QFile::encodeName(QDir::tempPath() + QLatin1String("/skvt-") + QString::number(::getuid()));
-    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    if (!isPrivateFolderOfOurs(fallback, false))
-        return QString();
-    if (!isPrivateFolderOfOurs(fallback, true) && ::chmod(fallback.constData(), 0700) != 0)
-        return QString();
-    return QFile::decodeName(fallback);
+    return privateTempFolder();
 }
 
 QString SingleInstance::instanceName(const QString &settingsDir)
@@ -203,10 +210,9 @@ SingleInstance::SingleInstance(const QString &dir, const QString &name, QObject 
     if (!base.isEmpty()
         && QFile::encodeName(base + QLatin1Char('/') + name + QLatin1String(".socket")).size()
                > MaxSocketPath) {
-        // A socket address holds only so much; a long runtime path falls back to ours.
-        base = QDir::tempPath() + QLatin1String("/skvt-") + QString::number(::getuid());
-        QDir().mkpath(base);
-        QFile::setPermissions(base, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // A socket address holds only so much; a long runtime path falls back to ours,
+        // checked like the runtime folder itself.
+        base = privateTempFolder();
     }
     if (base.isEmpty()) {
         m_error = QStringLiteral("There is no private runtime folder for the instance lock.");

@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -152,6 +153,8 @@ private Q_SLOTS:
     void frameRoundTrip();
     void namesFollowUserAndFolder();
     void oneLockPerName();
+    void longRuntimePathFallsBackToPrivateFolder_data();
+    void longRuntimePathFallsBackToPrivateFolder();
 
     void handOffInProcess();
     void refusedFrames_data();
@@ -328,6 +331,59 @@ void TestSingleInstance::oneLockPerName()
     QVERIFY(elsewhere.tryBecomeFirst());
     first.reset();
     QVERIFY(second.tryBecomeFirst());
+}
+
+void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder_data()
+{
+    QTest::addColumn<QString>("planted"); // what waits at the fallback's name beforehand
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("nothing") << QString() << true;
+    QTest::newRow("open folder of ours") << QStringLiteral("open") << true;
+    QTest::newRow("symlink to a folder") << QStringLiteral("symlink") << false;
+    QTest::newRow("plain file") << QStringLiteral("file") << false;
+}
+
+void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder()
+{
+    QFETCH(QString, planted);
+    QFETCH(bool, usable);
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    const QString fallback = tmp.path() + QStringLiteral("/skvt-") + QString::number(::getuid());
+    const QString elsewhere = tmp.path() + QStringLiteral("/elsewhere");
+    QVERIFY(QDir().mkpath(elsewhere));
+    const QByteArray fb = QFile::encodeName(fallback);
+    if (planted == QLatin1String("open")) {
+        QCOMPARE(::mkdir(fb.constData(), 0700), 0);
+        QCOMPARE(::chmod(fb.constData(), 0777), 0);
+    } else if (planted == QLatin1String("symlink")) {
+        QVERIFY(QFile::link(elsewhere, fallback));
+    } else if (planted == QLatin1String("file")) {
+        QFile f(fallback);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+
+    // Too long for a socket address, so the instance must go elsewhere.
+    const QString longDir = m_runtime->path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
+    SingleInstance instance(longDir, QStringLiteral("long"), nullptr);
+    if (!usable) {
+        QVERIFY(instance.lockPath().isEmpty());
+        QVERIFY(instance.socketPath().isEmpty());
+        QVERIFY(!instance.error().isEmpty());
+        QVERIFY(QDir(elsewhere).isEmpty());
+        return;
+    }
+    QCOMPARE(QFileInfo(instance.lockPath()).absolutePath(), fallback);
+    QCOMPARE(QFileInfo(instance.socketPath()).absolutePath(), fallback);
+    struct stat st = {};
+    QCOMPARE(::lstat(fb.constData(), &st), 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_uid, ::getuid());
+    QCOMPARE(int(st.st_mode & 0777), 0700);
+    QVERIFY(instance.tryBecomeFirst());
 }
 
 void TestSingleInstance::handOffInProcess()
