@@ -140,6 +140,18 @@ void TAlarmDofrm::FormShow()
     const auto read = [&r](int pos, int len, const QSpinBox *spinner) {
         return AlarmDigits(r, pos, len).value_or(spinner->minimum());
     };
+    {
+        // The spinners start inside their ranges, so that a record's value at a lower bound
+        // (an unreadable or zero month or day) is a change and wraps as a step there would,
+        // instead of staying on the bound and going into the record.
+        const QSignalBlocker blockMonth(sMonth), blockDay(sDay), blockHour(sHour),
+            blockMinute(sMinute), blockAMPM(sAMPM);
+        sMonth->setValue(1);
+        sDay->setValue(1);
+        sHour->setValue(12);
+        sMinute->setValue(0);
+        sAMPM->setValue(0);
+    }
     // A year outside the years offered is shown as the nearest one rather than wrapped
     // to the far end of the range.
     const int firstYear = sYear->minimum() + 1;

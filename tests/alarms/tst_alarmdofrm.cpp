@@ -148,6 +148,36 @@ private Q_SLOTS:
         QVERIFY2(EditedAlarmRecord.endsWith("am  " + expectedText), qPrintable(EditedAlarmRecord));
     }
 
+    // A hand-edited record whose month or day cannot be read, or is zero, takes the lower
+    // bound, which wraps as a step down to it does: the record built on OK holds a date
+    // that exists.
+    void unreadableDateWraps_data()
+    {
+        QTest::addColumn<QString>("date8");
+        QTest::addColumn<QString>("display");
+        QTest::addColumn<QString>("recordDate");
+        QTest::newRow("month not digits") << "2026xx16" << "2026/12/16" << "20261216";
+        QTest::newRow("month 00") << "20260016" << "2026/12/16" << "20261216";
+        QTest::newRow("day not digits") << "202604xx" << "2026/04/30" << "20260430";
+        QTest::newRow("day 00") << "20260200" << "2026/02/28" << "20260228";
+        QTest::newRow("both not digits") << "2026xxxx" << "2026/12/31" << "20261231";
+        QTest::newRow("day past the month") << "20260440" << "2026/04/30" << "20260430";
+    }
+    void unreadableDateWraps()
+    {
+        QFETCH(QString, date8);
+        QFETCH(QString, display);
+        QFETCH(QString, recordDate);
+        // The display date stays readable, as the store needs it to load the record.
+        QString record = rec("20260316", 10, 15);
+        record.replace(2, 8, date8);
+        auto d = open(record);
+        QCOMPARE(shown(d.get()), display + " 10:15 AM");
+        child<QPushButton>(d.get(), "OKBtn")->click();
+        QCOMPARE(EditedAlarmRecord.mid(2, 8), recordDate);
+        QCOMPARE(EditedAlarmRecord.mid(18, 10), QString(recordDate.left(4) + '/' + recordDate.mid(4, 2) + '/' + recordDate.mid(6)));
+    }
+
     // Each row: a start, one step of one spinner, and what the displays show then.
     void spinners_data()
     {
