@@ -276,7 +276,8 @@ void TMainfrm::FormShow()
 
 void TMainfrm::CheckSettingsSize()
 {
-    // The settings file actually in use, wherever it lives; any error shows nothing.
+    // The settings file actually in use, wherever it lives, and named as it is on disk:
+    // an upper-cased name is another file on this file system. Any error shows nothing.
     if (!SettingsFile)
         return;
     SettingsFile->flush();
@@ -289,7 +290,7 @@ void TMainfrm::CheckSettingsSize()
     if (size <= SettingsSizeWarnBytes)
         return;
     services().dialogs->messageDlg(
-        UpperCaseAscii(path) + QStringLiteral(" now has a file size of ")
+        path + QStringLiteral(" now has a file size of ")
             + QString::number(size / 1024)
             + QStringLiteral("K.  Please reduce your VT Menu structure")
             + QStringLiteral(" as Vantoro will not operate correctly (as a 16-bit program) "

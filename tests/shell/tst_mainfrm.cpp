@@ -354,7 +354,8 @@ void TestMainfrm::sizeGuard()
     const AskedDialog &a = m_services->dialogs.asked.first();
     QCOMPARE(a.type, MsgType::Warning);
     QCOMPARE(a.buttons, unsigned(mbOK));
-    QCOMPARE(a.text, UpperCaseAscii(m_settings->path()) + " now has a file size of " + kilobytes
+    // The file is named as it is on disk, so that the user can find it.
+    QCOMPARE(a.text, m_settings->path() + " now has a file size of " + kilobytes
                          + "K.  Please reduce your VT Menu structure as Vantoro will not operate "
                            "correctly (as a 16-bit program) when this file reaches 65K.  "
                            "Thank you.");
