@@ -153,6 +153,8 @@ private Q_SLOTS:
     void frameRoundTrip();
     void namesFollowUserAndFolder();
     void oneLockPerName();
+    void runtimeFolderMustBeOurs_data();
+    void runtimeFolderMustBeOurs();
     void longRuntimePathFallsBackToPrivateFolder_data();
     void longRuntimePathFallsBackToPrivateFolder();
 
@@ -331,6 +333,97 @@ void TestSingleInstance::oneLockPerName()
     QVERIFY(elsewhere.tryBecomeFirst());
     first.reset();
     QVERIFY(second.tryBecomeFirst());
+}
+
+void TestSingleInstance::runtimeFolderMustBeOurs_data()
+{
+    QTest::addColumn<QString>("runtime");  // what XDG_RUNTIME_DIR names
+    QTest::addColumn<QString>("fallback"); // what waits at the fallback's name beforehand
+    QTest::addColumn<QString>("chosen");   // "runtime", "fallback" or none
+
+    QTest::newRow("private folder of ours") << "private" << "" << "runtime";
+    QTest::newRow("folder open to all") << "open" << "" << "fallback";
+    QTest::newRow("symlink to a private folder") << "symlink" << "" << "fallback";
+    QTest::newRow("relative path") << "relative" << "" << "fallback";
+    QTest::newRow("missing folder") << "missing" << "" << "fallback";
+    QTest::newRow("unset") << "unset" << "" << "fallback";
+    QTest::newRow("another user's folder") << "foreign" << "" << "fallback";
+    QTest::newRow("fallback taken by another user") << "open" << "foreign" << "";
+    QTest::newRow("fallback is a symlink") << "open" << "symlink" << "";
+}
+
+void TestSingleInstance::runtimeFolderMustBeOurs()
+{
+    QFETCH(QString, runtime);
+    QFETCH(QString, fallback);
+    QFETCH(QString, chosen);
+    if ((runtime == QLatin1String("foreign") || fallback == QLatin1String("foreign"))
+        && ::getuid() != 0)
+        QSKIP("needs root to make a folder of another user");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
+    const auto restore = qScopeGuard([&] {
+        qputenv("TMPDIR", oldTmp);
+        if (hadRuntime)
+            qputenv("XDG_RUNTIME_DIR", oldRuntime);
+        else
+            qunsetenv("XDG_RUNTIME_DIR");
+    });
+    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+
+    // A folder made as asked: ours and private, open to all, or another user's.
+    const auto makeFolder = [](const QString &path, const QString &kind) {
+        const QByteArray p = QFile::encodeName(path);
+        if (::mkdir(p.constData(), 0700) != 0)
+            return false;
+        if (kind == QLatin1String("open"))
+            return ::chmod(p.constData(), 0777) == 0;
+        if (kind == QLatin1String("foreign"))
+            return ::chown(p.constData(), 65534, 65534) == 0;
+        return true;
+    };
+    const QString target = tmp.path() + QStringLiteral("/target");
+    QVERIFY(makeFolder(target, QStringLiteral("private")));
+    const QString runtimePath = tmp.path() + QStringLiteral("/runtime");
+    if (runtime == QLatin1String("symlink"))
+        QVERIFY(QFile::link(target, runtimePath));
+    else if (runtime != QLatin1String("missing") && runtime != QLatin1String("relative")
+             && runtime != QLatin1String("unset"))
+        QVERIFY(makeFolder(runtimePath, runtime));
+    if (runtime == QLatin1String("unset"))
+        qunsetenv("XDG_RUNTIME_DIR");
+    else if (runtime == QLatin1String("relative"))
+        qputenv("XDG_RUNTIME_DIR", "runtime");
+    else
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath));
+
+    const QString fallbackPath = tmp.path() + QStringLiteral("/skvt-") + QString::number(::getuid());
+    if (fallback == QLatin1String("symlink"))
+        QVERIFY(QFile::link(target, fallbackPath));
+    else if (!fallback.isEmpty())
+        QVERIFY(makeFolder(fallbackPath, fallback));
+
+    const QString dir = SingleInstance::runtimeDirectory();
+    if (chosen == QLatin1String("runtime")) {
+        QCOMPARE(dir, runtimePath);
+    } else if (chosen == QLatin1String("fallback")) {
+        QCOMPARE(dir, fallbackPath);
+        struct stat st = {};
+        QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
+        QVERIFY(S_ISDIR(st.st_mode));
+        QCOMPARE(st.st_uid, ::getuid());
+        QCOMPARE(int(st.st_mode & 0777), 0700);
+    } else {
+        QVERIFY(dir.isEmpty());
+        // Nothing of ours lands in the planted folder; every start runs on its own.
+        SingleInstance instance(tmp.path() + QStringLiteral("/settings"));
+        QVERIFY(instance.lockPath().isEmpty());
+        QVERIFY(instance.socketPath().isEmpty());
+    }
+    QVERIFY(QDir(target).isEmpty());
 }
 
 void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder_data()
