@@ -369,10 +369,18 @@ void TestExit::desktopAskingDuringOwnRequest()
 {
     auto bar = makeBar();
     bool answer = false;
-    // While our own request runs, the desktop asks every window whether it may close.
-    m_session->during = [&] { answer = bar->close(); };
+    bool queryAnswer = false;
+    // While our own request runs, the desktop asks every window whether it may close:
+    // through the window, and straight to the close query, which must say yes without
+    // closing the modules again or making a second request.
+    m_session->during = [&] {
+        answer = bar->close();
+        queryAnswer = BarCloseQuery();
+    };
     bar->Vantoro1Click(2);
     QVERIFY(answer);
+    QVERIFY(queryAnswer);
+    QVERIFY(!ExitCancelled);
     QCOMPARE(m_session->calls, 1);
     QCOMPARE(m_log, (QStringList{"Edit", "Menu", "Run", "Alarm", "logout"}));
     QVERIFY(!bar->isVisible());
