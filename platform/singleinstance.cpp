@@ -136,8 +136,6 @@ namespace {
 
 // Longest path a local socket address holds, less its terminating zero.
 constexpr int MaxSocketPath = 107;
-// A connection is dropped when it sends nothing for this long, or sends too much.
-constexpr int IdleLimitMs = 10000;
 constexpr int MaxFramesPerConnection = 8;
 constexpr int MaxConnections = 16;
 
@@ -256,8 +254,10 @@ public:
         ++m_owner->m_connections;
         m_socket->setParent(this);
         m_socket->setReadBufferSize(StarterFrame::HeaderSize + StarterFrame::MaxPayload);
+        // Each frame must arrive whole within the limit, counted from the connection or
+        // from the last answer: a peer that trickles bytes cannot hold its place forever.
         m_idle.setSingleShot(true);
-        m_idle.setInterval(IdleLimitMs);
+        m_idle.setInterval(owner->frameTimeLimit());
         connect(&m_idle, &QTimer::timeout, this, [this] {
             // A handler that is still working (printing, a question) is not idle.
             if (m_busy)
@@ -304,7 +304,6 @@ private:
     {
         if (m_done || m_busy)
             return;
-        m_idle.start();
         const qint64 room = StarterFrame::HeaderSize + StarterFrame::MaxPayload - m_buffer.size();
         if (room > 0)
             m_buffer.append(m_socket->read(room));
@@ -364,6 +363,7 @@ private:
         }
         m_socket->write(StarterFrame::encodeAnswer(request.kind, answer));
         m_socket->flush();
+        m_idle.start();
         Q_EMIT m_owner->answered(int(request.kind));
         return true;
     }

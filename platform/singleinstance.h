@@ -91,6 +91,11 @@ public:
     bool listen();
     QString error() const { return m_error; }
 
+    // A connection is dropped when a frame does not arrive whole within this many
+    // milliseconds of the connection or of the last answer (10 s; tests set less).
+    int frameTimeLimit() const { return m_frameTimeLimitMs; }
+    void setFrameTimeLimit(int ms) { m_frameTimeLimitMs = ms; }
+
     // The running instance's side. onActivate brings its windows to the front;
     // onStarterMessage receives the text (which it may change) and returns the answer.
     std::function<void()> onActivate;
@@ -126,4 +131,5 @@ private:
     bool m_first = false;
     QString m_error;
     int m_connections = 0;
+    int m_frameTimeLimitMs = 10000;
 };

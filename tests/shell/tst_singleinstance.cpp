@@ -16,6 +16,7 @@
 #include <csignal>
 #include <future>
 #include <memory>
+#include <vector>
 
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -161,6 +162,9 @@ private Q_SLOTS:
     void handOffInProcess();
     void refusedFrames_data();
     void refusedFrames();
+    void slowPeersAreDropped_data();
+    void slowPeersAreDropped();
+    void connectionsAreLimited();
     void timeLimitOnSilentListener();
     void nobodyListening();
     void peerOfAnotherUserRefused();
@@ -560,6 +564,88 @@ void TestSingleInstance::refusedFrames()
              StarterFrame::Status::Complete);
     QCOMPARE(answer, 0);
     QCOMPARE(texts, QStringList{QStringLiteral("fine")});
+}
+
+void TestSingleInstance::slowPeersAreDropped_data()
+{
+    QTest::addColumn<QByteArray>("first");  // sent at once
+    QTest::addColumn<QByteArray>("trickle"); // then one byte every 100 ms
+    QTest::addColumn<int>("answers");      // answers received before the hang-up
+
+    const QByteArray message = StarterFrame::encodeRequest(StarterFrame::Message, QStringLiteral("a.txt"));
+    QTest::newRow("silent") << QByteArray() << QByteArray() << 0;
+    QTest::newRow("half a header") << message.left(4) << QByteArray() << 0;
+    QTest::newRow("a frame byte by byte") << QByteArray() << message + message << 0;
+    QTest::newRow("answered, then trickling")
+        << StarterFrame::encodeRequest(StarterFrame::Activate) << message + message << 1;
+}
+
+void TestSingleInstance::slowPeersAreDropped()
+{
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, trickle);
+    QFETCH(int, answers);
+    SingleInstance server(m_runtime->path(), QStringLiteral("slow"), nullptr);
+    server.setFrameTimeLimit(600);
+    QVERIFY(server.tryBecomeFirst());
+    QVERIFY(server.listen());
+    QStringList reasons;
+    QStringList texts;
+    connect(&server, &SingleInstance::refused, this, [&](const QString &r) { reasons.append(r); });
+    server.onStarterMessage = [&](QString &t) { texts.append(t); return 0; };
+
+    QLocalSocket s;
+    s.connectToServer(server.socketPath());
+    QVERIFY(s.waitForConnected(2000));
+    s.write(first);
+    s.flush();
+    QElapsedTimer t;
+    t.start();
+    qsizetype sent = 0;
+    // Whatever keeps coming, the frame's time runs out.
+    while (s.state() == QLocalSocket::ConnectedState && t.elapsed() < 5000) {
+        if (sent < trickle.size()) {
+            s.write(trickle.mid(sent++, 1));
+            s.flush();
+        }
+        QTest::qWait(100);
+    }
+    QCOMPARE(s.state(), QLocalSocket::UnconnectedState);
+    QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(reasons, QStringList{QStringLiteral("idle too long")});
+    QCOMPARE(s.readAll().size(), qsizetype(answers * StarterFrame::AnswerSize));
+    QVERIFY(texts.isEmpty());
+}
+
+void TestSingleInstance::connectionsAreLimited()
+{
+    SingleInstance server(m_runtime->path(), QStringLiteral("many"), nullptr);
+    server.setFrameTimeLimit(800);
+    QVERIFY(server.tryBecomeFirst());
+    QVERIFY(server.listen());
+    QStringList reasons;
+    connect(&server, &SingleInstance::refused, this, [&](const QString &r) { reasons.append(r); });
+
+    // Silent peers fill every place; the next one is turned away at once.
+    std::vector<std::unique_ptr<QLocalSocket>> silent;
+    for (int i = 0; i < 17; ++i) {
+        silent.push_back(std::make_unique<QLocalSocket>());
+        silent.back()->connectToServer(server.socketPath());
+        QVERIFY(silent.back()->waitForConnected(2000));
+        QCoreApplication::processEvents();
+    }
+    QTRY_COMPARE(reasons.count(QStringLiteral("too many connections")), 1);
+    QTRY_COMPARE(silent.back()->state(), QLocalSocket::UnconnectedState);
+    QCOMPARE(silent.front()->state(), QLocalSocket::ConnectedState);
+
+    // Once their time is up the places are free again.
+    QTRY_COMPARE_WITH_TIMEOUT(reasons.count(QStringLiteral("idle too long")), 16, 5000);
+    const QString path = server.socketPath();
+    auto done = std::async(std::launch::async,
+                           [path] { return SingleInstance::handOff(path, std::nullopt, 5000); });
+    QTRY_VERIFY_WITH_TIMEOUT(done.wait_for(0ms) == std::future_status::ready, 10000);
+    const SingleInstance::HandOffResult r = done.get();
+    QVERIFY2(r.activated, qPrintable(r.error));
 }
 
 void TestSingleInstance::timeLimitOnSilentListener()
