@@ -39,8 +39,15 @@ public:
         m_browser->setOpenExternalLinks(false);
         m_browser->setOpenLinks(false);
         connect(m_browser, &QTextBrowser::anchorClicked, this, [this](const QUrl &url) {
-            if (url.scheme() == QLatin1String("qrc") || url.isRelative())
-                m_browser->setSource(m_browser->source().resolved(url));
+            // Only to one of our own help pages; any other link leaves the page as it is
+            // rather than showing an empty one.
+            if (url.scheme() != QLatin1String("qrc") && !url.isRelative())
+                return;
+            const QUrl target = m_browser->source().resolved(url);
+            const QString path = target.path();
+            if (target.scheme() == QLatin1String("qrc") && target.host().isEmpty()
+                && path.startsWith(QLatin1String("/help/")) && QFile::exists(QLatin1Char(':') + path))
+                m_browser->setSource(target);
         });
         connect(m_browser, &QTextBrowser::sourceChanged, this,
                 [this] { setWindowTitle(QStringLiteral("SKVT Help - ") + m_browser->documentTitle()); });

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -32,6 +33,8 @@ private Q_SLOTS:
     void topics();
     void contents();
     void contentsLinksEveryTopic();
+    void linksStayInOurPages_data();
+    void linksStayInOurPages();
     void quitClosesTheViewer();
 };
 
@@ -97,6 +100,43 @@ void TestHelpViewer::contentsLinksEveryTopic()
     // Links that leave our pages open nothing.
     Q_EMIT b->anchorClicked(QUrl(QStringLiteral("https://skvt.example/")));
     QCOMPARE(b->documentTitle(), QStringLiteral("Skyvane Vantoro Help"));
+}
+
+void TestHelpViewer::linksStayInOurPages_data()
+{
+    // %1 is an outside file holding a marker; no link may show it.
+    QTest::addColumn<QString>("link");
+    QTest::newRow("file URL") << "file://%1";
+    QTest::newRow("absolute path") << "%1";
+    QTest::newRow("climbing relative path") << "../../../../../../../..%1";
+    QTest::newRow("host-relative") << "//localhost%1";
+    QTest::newRow("web") << "https://skvt.example/";
+    QTest::newRow("mail") << "mailto:support@skvt.example";
+    QTest::newRow("a page we do not have") << "topic999.html";
+    QTest::newRow("another resource") << "qrc:/icons/skvt.svg";
+}
+
+void TestHelpViewer::linksStayInOurPages()
+{
+    QFETCH(QString, link);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString outside = dir.path() + QStringLiteral("/outside.html");
+    {
+        QFile f(outside);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("<html><head><title>Outside</title></head><body>outside marker</body></html>");
+    }
+    realHelp()->showContents();
+    QTextBrowser *b = page();
+    QVERIFY(b);
+    const QUrl contents = b->source();
+    Q_EMIT b->anchorClicked(QUrl(link.arg(outside)));
+    // The page stays as it was: no outside file, no empty page.
+    QCOMPARE(b->source(), contents);
+    QCOMPARE(b->documentTitle(), QStringLiteral("Skyvane Vantoro Help"));
+    QVERIFY(!b->toPlainText().contains(QStringLiteral("outside marker")));
+    QVERIFY(b->documentTitle() != QStringLiteral("Outside"));
 }
 
 void TestHelpViewer::quitClosesTheViewer()
