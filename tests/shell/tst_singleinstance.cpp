@@ -11,6 +11,7 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <chrono>
 #include <csignal>
@@ -165,6 +166,7 @@ private Q_SLOTS:
     void slowPeersAreDropped_data();
     void slowPeersAreDropped();
     void connectionsAreLimited();
+    void frameDuringShutDown();
     void timeLimitOnSilentListener();
     void nobodyListening();
     void peerOfAnotherUserRefused();
@@ -646,6 +648,37 @@ void TestSingleInstance::connectionsAreLimited()
     QTRY_VERIFY_WITH_TIMEOUT(done.wait_for(0ms) == std::future_status::ready, 10000);
     const SingleInstance::HandOffResult r = done.get();
     QVERIFY2(r.activated, qPrintable(r.error));
+}
+
+void TestSingleInstance::frameDuringShutDown()
+{
+    // The running instance has left its message loop and is destroying its windows: a
+    // second start that connects now is let go when the channel closes, not at its time
+    // limit, and the next start becomes the first.
+    auto server = std::make_unique<SingleInstance>(m_runtime->path(), QStringLiteral("bye"), nullptr);
+    QVERIFY(server->tryBecomeFirst());
+    QVERIFY(server->listen());
+    int calls = 0;
+    server->onActivate = [&] { ++calls; };
+    server->onStarterMessage = [&](QString &) { ++calls; return 0; };
+    const QString path = server->socketPath();
+    auto done = std::async(std::launch::async, [path] {
+        QElapsedTimer t;
+        t.start();
+        const SingleInstance::HandOffResult r = SingleInstance::handOff(path, QStringLiteral("a.txt"), 5000);
+        return std::make_pair(r, t.elapsed());
+    });
+    QThread::msleep(300); // no events are handled now
+    server.reset();
+    QVERIFY(done.wait_for(3s) == std::future_status::ready);
+    const auto [r, ms] = done.get();
+    QVERIFY(!r.activated && !r.delivered);
+    QVERIFY2(ms < 3000, qPrintable(QString::number(ms)));
+    QCOMPARE(calls, 0);
+    QVERIFY(!QFile::exists(path));
+    SingleInstance next(m_runtime->path(), QStringLiteral("bye"), nullptr);
+    QVERIFY(next.tryBecomeFirst());
+    QVERIFY(next.listen());
 }
 
 void TestSingleInstance::timeLimitOnSilentListener()
