@@ -13,7 +13,6 @@
 class QWidget;
 
 inline constexpr char ApplicationTitle[] = "Skyvane Vantoro";
-inline constexpr char HelpFileName[] = "SKVT.HLP";
 inline constexpr char StarterCaption[] = "Vantoro Starter";
 
 // Key Mods of section Settings: switch k (menu, editor, Run, alarm) is off exactly when the
