@@ -112,7 +112,14 @@ void TSListBox::mousePressEvent(QMouseEvent *event)
     }
     const quint64 changes = m_rowChanges;
     QListWidget::mousePressEvent(event);
-    if (m_rowChanges != changes) {
+    pressed(event, changes);
+}
+
+void TSListBox::pressed(QMouseEvent *event, quint64 rowChangesBefore)
+{
+    // The press's own handling changed the rows: this press is over.
+    if (m_rowChanges != rowChangesBefore) {
+        m_tracking = false;
         m_pressOver = true;
         return;
     }
@@ -163,17 +170,7 @@ void TSListBox::mouseDoubleClickEvent(QMouseEvent *event)
     // has clicked already.
     if (m_pressInDoubleClick)
         return;
-    // The double click's own handler changed the rows: this click is over.
-    if (m_rowChanges != changes) {
-        m_tracking = false;
-        m_pressOver = true;
-        return;
-    }
-    if (indexAt(event->position().toPoint()).isValid()) {
-        m_tracking = true;
-        m_pressRow = currentRow();
-        Click();
-    }
+    pressed(event, changes);
 }
 
 void TSListBox::keyPressEvent(QKeyEvent *event)

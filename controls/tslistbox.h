@@ -79,6 +79,8 @@ private:
     void widen(int first, int last);
     void recalculateExtent();
     void rowsChanged();
+    // After the view's own handling of a press or double click.
+    void pressed(QMouseEvent *event, quint64 rowChangesBefore);
 
     bool m_tracking = false;   // a left press on an item, until its release
     bool m_pressOver = false;  // the rows changed under the press: ignored until its release
