@@ -141,6 +141,9 @@ private slots:
     void unusedKeysReachWindow_data();
     void unusedKeysReachWindow();
 
+    void robustness_data();
+    void robustness();
+
 private:
     std::unique_ptr<TestServices> m_services;
 };
@@ -1037,6 +1040,75 @@ void TextViewTest::unusedKeysReachWindow()
     QCOMPARE(down.last().at(0).toInt(), int(key));
     QCOMPARE(ed->buffer()->text(), QStringLiteral("abc"));
     QCOMPARE(ed->buffer()->caret(), qint64(1));
+}
+
+// Outside sizes and texts never crash the control and leave it usable: a huge line, an empty
+// text, a resize to nothing and back, a font change while wrapped.
+void TextViewTest::robustness_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("wordWrap");
+    QTest::addColumn<bool>("wrapToWindow");
+
+    const QString huge = QString(3'000'000, u'x') + QStringLiteral("\tend");
+    QTest::newRow("huge line") << huge << false << true;
+    QTest::newRow("huge line, window wrap") << huge << true << true;
+    QTest::newRow("huge line, column wrap") << huge << true << false;
+    QTest::newRow("empty text") << QString() << false << true;
+    QTest::newRow("empty text, window wrap") << QString() << true << true;
+    QTest::newRow("words, window wrap") << words(400) << true << true;
+}
+
+void TextViewTest::robustness()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, wordWrap);
+    QFETCH(bool, wrapToWindow);
+
+    Editor e(text, 40, 10);
+    e.ed.SetWrapToWindow(wrapToWindow);
+    e.ed.SetWrapColumn(96);
+    e.ed.SetWordWrap(wordWrap);
+    e.ed.setFocus();
+    QTest::keyClick(&e.ed, Qt::Key_End, Qt::ControlModifier);
+    e.ed.viewport()->repaint();
+    const qint64 lastLine = e.ed.LineTotal();
+    QCOMPARE(e.ed.CaretLine(), lastLine);
+    QVERIFY(e.ed.CaretLine() >= e.ed.FirstVisibleLine());
+    QVERIFY(e.ed.CaretLine() < e.ed.FirstVisibleLine() + e.ed.VisibleRows());
+    QVERIFY(!e.ed.caretRect().isNull());
+
+    // Nothing to show: no columns, no rows.
+    const QSize normal = e.ed.size();
+    e.ed.resize(0, 0);
+    QCOMPARE(e.ed.VisibleColumns(), 0);
+    QCOMPARE(e.ed.VisibleRows(), 0);
+    e.ed.viewport()->repaint();
+    QTest::keyClicks(&e.ed, QStringLiteral("ab"));
+    QTest::keyClick(&e.ed, Qt::Key_Home);
+    QTest::keyClick(&e.ed, Qt::Key_PageUp);
+    QTest::keyClick(&e.ed, Qt::Key_PageDown);
+    QTest::keyClick(&e.ed, Qt::Key_Up);
+    QVERIFY(e.ed.EditorCommand(TTextFileEditor::ccScrollDown));
+    QVERIFY(e.ed.EditorCommand(TTextFileEditor::ccScrollUp));
+
+    // Back to a size, then a bigger font while wrapped: the caret is on the screen.
+    e.ed.resize(normal);
+    QCOMPARE(e.ed.VisibleColumns(), 40);
+    if (wordWrap && wrapToWindow)
+        QCOMPARE(e.ed.buffer()->wrapColumn(), 39);
+    QTest::keyClick(&e.ed, Qt::Key_End, Qt::ControlModifier);
+    QFont bigger = monoFont();
+    bigger.setPointSize(18);
+    QVERIFY(e.ed.SetFixedFont(bigger));
+    e.ed.viewport()->repaint();
+    if (wordWrap && wrapToWindow)
+        QCOMPARE(e.ed.buffer()->wrapColumn(), e.ed.VisibleColumns() - 1);
+    QCOMPARE(e.ed.CaretLine(), e.ed.LineTotal());
+    QVERIFY(e.ed.CaretLine() >= e.ed.FirstVisibleLine());
+    QVERIFY(e.ed.CaretLine() < e.ed.FirstVisibleLine() + e.ed.VisibleRows());
+    QVERIFY(!e.ed.caretRect().isNull());
+    QVERIFY(e.ed.caretRect().right() <= e.ed.viewport()->width());
 }
 
 QTEST_MAIN(TextViewTest)
