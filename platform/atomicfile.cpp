@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,17 +33,65 @@ bool writeAll(int fd, const char *p, qint64 n)
     return true;
 }
 
+// The file a chain of symbolic links ends at, followed link by link so that a dangling
+// chain creates the file at its end instead of replacing the link in the middle. Empty,
+// with errno set, for a loop or a link that cannot be read.
+QString resolveLinks(const QString &path)
+{
+    QString current = QFileInfo(path).absoluteFilePath();
+    for (int hops = 0; hops < 40; ++hops) {
+        const QByteArray name = QFile::encodeName(current);
+        struct stat st;
+        if (::lstat(name.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        QByteArray target(qsizetype(st.st_size > 0 ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(name.constData(), target.data(), size_t(target.size()));
+        if (n < 0)
+            return QString();
+        if (n >= target.size()) {
+            errno = ENAMETOOLONG;
+            return QString();
+        }
+        target.truncate(n);
+        current = QDir::cleanPath(QFileInfo(current).absoluteDir().absoluteFilePath(
+            QFile::decodeName(target)));
+    }
+    errno = ELOOP;
+    return QString();
+}
+
+// The process's umask, read without changing it (another thread may be creating files).
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        const QByteArray text = status.readAll();
+        const qsizetype at = text.indexOf("\nUmask:");
+        if (at >= 0) {
+            bool ok = false;
+            const uint mask = text.mid(at + 7, text.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
+            if (ok)
+                return mode_t(mask & 0777);
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
 } // namespace
 
 AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &data)
 {
     AtomicWriteResult r;
-    QFileInfo info(path);
     // A symbolic link stays a link: the file it points to is the one replaced.
-    if (info.isSymLink()) {
-        const QString canonical = info.canonicalFilePath();
-        info = QFileInfo(canonical.isEmpty() ? info.symLinkTarget() : canonical);
+    const QString resolved = resolveLinks(path);
+    if (resolved.isEmpty()) {
+        r.error = QStringLiteral("Cannot write %1: %2.").arg(QFileInfo(path).absoluteFilePath(),
+                                                           reason(errno));
+        return r;
     }
+    const QFileInfo info(resolved);
     const QString dir = info.absolutePath();
     const QByteArray target = QFile::encodeName(info.absoluteFilePath());
     QByteArray tmpl = QFile::encodeName(dir + QLatin1String("/.") + info.fileName()
@@ -60,12 +109,11 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
             return r;
         }
     } else {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        mode = 0666 & ~mask;
+        mode = 0666 & ~currentUmask();
     }
 
-    const int fd = ::mkstemp(tmpl.data());
+    // Private (0600) until complete, and never inherited by a program started meanwhile.
+    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         r.error = QStringLiteral("Cannot write %1: %2.").arg(info.absoluteFilePath(), reason(errno));
         return r;
@@ -95,7 +143,7 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
         return r;
     }
     // Make the rename itself durable.
-    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY);
+    const int dfd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);

@@ -64,6 +64,62 @@ private Q_SLOTS:
         QCOMPARE(readBytes(real), QByteArray("new"));
     }
 
+    // Whatever the chain of links, the file at its end is written and every link stays.
+    void symbolicLinks_data()
+    {
+        QTest::addColumn<QStringList>("links"); // "name>target", made in this order
+        QTest::addColumn<QString>("written");   // the file the bytes must reach
+        QTest::newRow("link to a file") << QStringList({"SKVT.INI>real.ini"}) << "real.ini";
+        QTest::newRow("dangling link") << QStringList({"SKVT.INI>new.ini"}) << "new.ini";
+        QTest::newRow("chain of links")
+            << QStringList({"SKVT.INI>mid", "mid>sub/real.ini"}) << "sub/real.ini";
+        QTest::newRow("dangling chain") << QStringList({"SKVT.INI>mid", "mid>sub/new.ini"})
+                                        << "sub/new.ini";
+        QTest::newRow("absolute target") << QStringList({"SKVT.INI>%DIR%/sub/real.ini"})
+                                         << "sub/real.ini";
+        QTest::newRow("link in a linked folder") << QStringList({"SKVT.INI>sub/mid", "sub/mid>real.ini"})
+                                                 << "sub/real.ini";
+    }
+    void symbolicLinks()
+    {
+        QFETCH(QStringList, links);
+        QFETCH(QString, written);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+        QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("real.ini")), "old").ok);
+        QVERIFY(writeFileAtomically(dir.filePath(QStringLiteral("sub/real.ini")), "old").ok);
+        for (QString l : links) {
+            l.replace(QLatin1String("%DIR%"), dir.path());
+            const QStringList parts = l.split(QLatin1Char('>'));
+            QVERIFY(::symlink(QFile::encodeName(parts.at(1)).constData(),
+                              QFile::encodeName(dir.filePath(parts.at(0))).constData()) == 0);
+        }
+        const AtomicWriteResult r = writeFileAtomically(dir.filePath(QStringLiteral("SKVT.INI")), "new");
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QCOMPARE(readBytes(dir.filePath(written)), QByteArray("new"));
+        for (const QString &l : links)
+            QVERIFY2(QFileInfo(dir.filePath(l.section(QLatin1Char('>'), 0, 0))).isSymLink(), qPrintable(l));
+        QVERIFY(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".XX")).isEmpty());
+    }
+
+    // A loop of links names no file: refused, and the links stay as they were.
+    void linkLoopIsRefused()
+    {
+        QTemporaryDir dir;
+        const QString a = dir.filePath(QStringLiteral("SKVT.INI"));
+        const QString b = dir.filePath(QStringLiteral("other"));
+        QVERIFY(::symlink("other", QFile::encodeName(a).constData()) == 0);
+        QVERIFY(::symlink("SKVT.INI", QFile::encodeName(b).constData()) == 0);
+        const AtomicWriteResult r = writeFileAtomically(a, "new");
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.startsWith(QStringLiteral("Cannot write ") + a + QStringLiteral(": ")),
+                 qPrintable(r.error));
+        QVERIFY(QFileInfo(a).isSymLink());
+        QVERIFY(QFileInfo(b).isSymLink());
+        QCOMPARE(QFileInfo(b).symLinkTarget(), a);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 2);
+    }
+
     void failureLeavesOldFile_data()
     {
         QTest::addColumn<QString>("setup");
