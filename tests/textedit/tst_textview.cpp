@@ -141,6 +141,7 @@ private slots:
     void unusedKeysReachWindow_data();
     void unusedKeysReachWindow();
 
+    void defaults();
     void robustness_data();
     void robustness();
 
@@ -1040,6 +1041,34 @@ void TextViewTest::unusedKeysReachWindow()
     QCOMPARE(down.last().at(0).toInt(), int(key));
     QCOMPARE(ed->buffer()->text(), QStringLiteral("abc"));
     QCOMPARE(ed->buffer()->caret(), qint64(1));
+}
+
+// A new control has the settings the editor window's tabs start with.
+void TextViewTest::defaults()
+{
+    TTextFileEditor ed;
+    QCOMPARE(ed.BackupExt(), QStringLiteral("BAK"));
+    QVERIFY(!ed.MakeBackup());
+    QCOMPARE(ed.LeftMargin(), 12);
+    QCOMPARE(ed.RightMargin(), 8);
+    QCOMPARE(ed.UndoBufferSize(), 65535);
+    QVERIFY(!ed.WordWrap());
+    QVERIFY(ed.WrapToWindow());
+    QCOMPARE(ed.WrapColumn(), 79);
+    QVERIFY(!ed.AutoIndent());
+    QVERIFY(ed.InsertMode());
+    QVERIFY(isFixedPitch(ed.FixedFont()));
+    QCOMPARE(ed.FixedFont(), fontForFace(QStringLiteral("Fixedsys"), 10));
+    QCOMPARE(ed.viewport()->cursor().shape(), Qt::IBeamCursor);
+    QCOMPARE(ed.focusPolicy(), Qt::StrongFocus);
+    QVERIFY(!ed.IsModified());
+    QCOMPARE(ed.TextSize(), qint64(0));
+    QCOMPARE(ed.LineTotal(), qint64(1));
+    QCOMPARE(ed.CaretLine(), qint64(1));
+    QCOMPARE(ed.CaretColumn(), 1);
+    QCOMPARE(ed.FirstVisibleLine(), qint64(1));
+    QVERIFY(!ed.CanUndoEdit());
+    QCOMPARE(ed.PopupMenu(), nullptr);
 }
 
 // Outside sizes and texts never crash the control and leave it usable: a huge line, an empty
