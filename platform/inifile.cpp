@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QMetaMethod>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -87,12 +88,18 @@ void IniFile::load()
 {
     m_sections.clear();
     m_sections.push_back(Section{QString(), false, {}, {}});
+    m_unreadable.clear();
     QFile f(m_path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const bool opened = f.open(QIODevice::ReadOnly);
+    QByteArray bytes = opened ? f.readAll() : QByteArray();
+    if (!opened || f.error() != QFileDevice::NoError) {
+        // A folder in the way is refused by the commit itself.
+        const QFileInfo fi(m_path);
+        if (fi.exists() && !fi.isDir())
+            m_unreadable = QStringLiteral("Cannot read %1: %2.").arg(fi.absoluteFilePath(), f.errorString());
         rebuildIndex();
         return;
     }
-    QByteArray bytes = f.readAll();
     f.close();
     m_finalLineBreak = bytes.isEmpty() || bytes.endsWith('\n');
     m_bom = bytes.startsWith("\xef\xbb\xbf");
@@ -355,7 +362,14 @@ bool IniFile::flush()
 {
     if (!m_dirty || m_readOnly)
         return !m_dirty;
-    const AtomicWriteResult r = writeFileAtomically(m_path, serialize());
+    if (!m_unreadable.isEmpty()) {
+        const QFileInfo fi(m_path);
+        if (!fi.exists() || fi.isDir())
+            m_unreadable.clear();
+    }
+    const AtomicWriteResult r = m_unreadable.isEmpty()
+        ? writeFileAtomically(m_path, serialize())
+        : AtomicWriteResult{false, m_unreadable};
     if (r.ok) {
         m_dirty = false;
         m_lastError.clear();

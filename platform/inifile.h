@@ -30,7 +30,8 @@ public:
     // Longest text a read returns.
     static constexpr int MaxValueLength = 255;
 
-    // Opens (reads) the file; a missing or unreadable file gives an empty one.
+    // Opens (reads) the file; a missing or unreadable file gives an empty one. A file that
+    // exists but cannot be read is never replaced: commits fail until it is gone.
     explicit IniFile(const QString &path, QObject *parent = nullptr);
     ~IniFile() override;
 
@@ -104,4 +105,6 @@ private:
     bool m_latin1 = false;      // the file was not valid UTF-8
     bool m_bom = false;         // the file began with a UTF-8 byte-order mark
     QString m_lastError;
+    // Why a file that exists could not be read; no commit may replace what was not read.
+    QString m_unreadable;
 };

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using IniEdit = std::function<void(IniFile &)>;
 Q_DECLARE_METATYPE(IniEdit)
@@ -441,6 +442,30 @@ private Q_SLOTS:
         ini.writeString(QStringLiteral("Settings"), QStringLiteral("Mods"), QStringLiteral("1"));
         QVERIFY(!ini.flush());
         QCOMPARE(failed.count(), 2);
+    }
+
+    // A settings file that exists but cannot be read must not be replaced by the few
+    // values written since: the settings it holds would be lost.
+    void unreadableFileIsNeverReplaced()
+    {
+        if (::geteuid() == 0)
+            QSKIP("root reads every file");
+        writeBytes(path(), "[Settings]\nMods=1111\n");
+        QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0200) == 0);
+        IniFile ini(path());
+        QSignalSpy failed(&ini, &IniFile::writeFailed);
+        ini.writeString(QStringLiteral("Settings"), QStringLiteral("ShowSplash"), QStringLiteral("0"));
+        QVERIFY(!ini.flush());
+        QCOMPARE(failed.count(), 1);
+        QVERIFY2(ini.lastError().contains(QStringLiteral("Cannot read ") + path()), qPrintable(ini.lastError()));
+        QVERIFY(ini.isDirty());
+        QVERIFY(::chmod(QFile::encodeName(path()).constData(), 0600) == 0);
+        QCOMPARE(readBytes(path()), QByteArray("[Settings]\nMods=1111\n"));
+
+        // Once the file is gone, the values kept are written.
+        QVERIFY(QFile::remove(path()));
+        QVERIFY(ini.flush());
+        QCOMPARE(readBytes(path()), QByteArray("[Settings]\nShowSplash=0\n"));
     }
 
     void failureWithoutListenerShowsMessage()
