@@ -10,9 +10,14 @@
 int main(int argc, char *argv[])
 {
     // Positions and stay-on-top need the X11 platform; Wayland sessions offer it too.
-    if (!qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+    const bool askX11 =
+        !qEnvironmentVariableIsEmpty("DISPLAY") && !qEnvironmentVariableIsSet("QT_QPA_PLATFORM");
+    if (askX11)
         qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("xcb"));
     QApplication app(argc, argv);
+    // The choice is ours alone: programs started from here pick their own platform.
+    if (askX11)
+        qunsetenv("QT_QPA_PLATFORM");
     installRealServices();
     try {
         return ProgramStartup();
