@@ -222,24 +222,29 @@ std::optional<int> AlarmDigits(QStringView record, int pos, int len)
     return value;
 }
 
-std::optional<AlarmDate> AlarmRecordDate(QStringView record)
+namespace {
+
+// A date of a record from the positions of its year, month and day digits.
+std::optional<AlarmDate> dateAt(QStringView record, int yearPos, int monthPos, int dayPos)
 {
-    const auto y = AlarmDigits(record, 3, 4);
-    const auto m = AlarmDigits(record, 7, 2);
-    const auto d = AlarmDigits(record, 9, 2);
+    const auto y = AlarmDigits(record, yearPos, 4);
+    const auto m = AlarmDigits(record, monthPos, 2);
+    const auto d = AlarmDigits(record, dayPos, 2);
     if (!y || !m || !d)
         return std::nullopt;
     return AlarmDate{*y, *m, *d};
 }
 
+} // namespace
+
+std::optional<AlarmDate> AlarmRecordDate(QStringView record)
+{
+    return dateAt(record, 3, 7, 9);
+}
+
 std::optional<AlarmDate> AlarmDisplayDate(QStringView record)
 {
-    const auto y = AlarmDigits(record, 19, 4);
-    const auto m = AlarmDigits(record, 24, 2);
-    const auto d = AlarmDigits(record, 27, 2);
-    if (!y || !m || !d)
-        return std::nullopt;
-    return AlarmDate{*y, *m, *d};
+    return dateAt(record, 19, 24, 27);
 }
 
 int AlarmRecordKind(QStringView record)
