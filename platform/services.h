@@ -98,7 +98,10 @@ enum class SystemSound { Beep, Asterisk, Exclamation, Hand, Question };
 class Sound {
 public:
     virtual ~Sound() = default;
-    virtual void play(SystemSound sound) = 0;
+    // Plays the sound `times` times, each after the previous one has ended, and returns at
+    // once: the repeats are queued, never played by holding the event loop.
+    virtual void play(SystemSound sound, int times) = 0;
+    void play(SystemSound sound) { play(sound, 1); }
 };
 
 class Clock {

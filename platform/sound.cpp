@@ -15,8 +15,11 @@ public:
             ca_context_destroy(m_context);
     }
 
-    void play(SystemSound sound) override
+    using Sound::play;
+    void play(SystemSound sound, int times) override
     {
+        if (times < 1)
+            return;
         const char *id = "bell";
         switch (sound) {
         case SystemSound::Beep: id = "bell"; break;

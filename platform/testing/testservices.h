@@ -77,8 +77,14 @@ public:
 
 class SilentSound : public Sound {
 public:
+    // Every sound, each repeat on its own.
     QList<SystemSound> played;
-    void play(SystemSound sound) override { played.append(sound); }
+    using Sound::play;
+    void play(SystemSound sound, int times) override
+    {
+        for (int i = 0; i < times; ++i)
+            played.append(sound);
+    }
     int beeps() const { return int(played.count(SystemSound::Beep)); }
 };
 
