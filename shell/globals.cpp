@@ -34,3 +34,4 @@ std::array<QWidget *, 4> ModuleWindows{};
 ShellHooks Hooks;
 
 QString YourRunProgram;
+QString SaveAsDir;

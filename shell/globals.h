@@ -74,9 +74,16 @@ struct ShellHooks {
     // empty: the editor opens (or, for "/P", prints) the file. The handler may change the
     // text. Unset: the message is answered 0 and nothing else happens.
     std::function<void(QString &text)> starterMessage;
+    // Shows the Setup dialog (non-modal, brought to the front). Set by the dialog's creation
+    // and cleared at its destruction; every module's Setup item calls it.
+    std::function<void()> showSetup;
 };
 extern ShellHooks Hooks;
 
 // The Run window's own program (key YourRunProgram of section Run), loaded by the Run
 // window; the Setup dialog shows and edits it.
 extern QString YourRunProgram;
+
+// The editor's folder for Save As and Print To File (key SaveAs of section Edit); empty
+// until the editor window loads it. The Setup dialog shows and edits it.
+extern QString SaveAsDir;
