@@ -1,9 +1,12 @@
 #include "platform/realservices.h"
 #include "platform/fontmap.h"
+#include "platform/printdialogs.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
@@ -39,6 +42,33 @@ QMessageBox::Icon iconFor(MsgType type)
     return QMessageBox::NoIcon;
 }
 
+// An open dialog that offers to create a typed name that does not exist yet, in a folder
+// that does, instead of refusing it.
+class CreatingOpenDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    bool offerCreate = false;
+    QStringList created;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (offerCreate && files.size() == 1 && !QFileInfo::exists(files.constFirst())
+            && QFileInfo(files.constFirst()).absoluteDir().exists()) {
+            const auto answer = QMessageBox::question(
+                this, windowTitle(),
+                files.constFirst() + QStringLiteral("\nThis file does not exist.\nCreate the file?"),
+                QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes);
+            if (answer == QMessageBox::Yes) {
+                created = files;
+                QDialog::accept();
+            }
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 class QtDialogs : public Dialogs {
 public:
     int messageDlg(const QString &text, MsgType type, unsigned buttons, int helpTopic) override
@@ -51,6 +81,8 @@ public:
             {mbNo, QMessageBox::No, mrNo},
             {mbOK, QMessageBox::Ok, mrOk},
             {mbCancel, QMessageBox::Cancel, mrCancel},
+            {mbRetry, QMessageBox::Retry, mrRetry},
+            {mbIgnore, QMessageBox::Ignore, mrIgnore},
             {mbHelp, QMessageBox::Help, mrNone},
         };
         for (const Map &m : map)
@@ -74,14 +106,20 @@ public:
 
     QStringList openFiles(const FileDialogRequest &req, int *selectedFilter) override
     {
-        QFileDialog dlg(activeParent(), req.title, req.directory);
+        CreatingOpenDialog dlg(activeParent(), req.title, req.directory);
         dlg.setAcceptMode(QFileDialog::AcceptOpen);
         dlg.setFileMode(req.multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+        // The desktop's own dialog would refuse the name before we could offer to create it.
+        dlg.offerCreate = req.createPrompt;
+        if (req.createPrompt)
+            dlg.setOption(QFileDialog::DontUseNativeDialog);
         prepare(dlg, req);
         if (dlg.exec() != QDialog::Accepted)
             return {};
         if (selectedFilter)
             *selectedFilter = int(req.filters.indexOf(dlg.selectedNameFilter()));
+        if (!dlg.created.isEmpty())
+            return dlg.created;
         return dlg.selectedFiles();
     }
 
@@ -128,6 +166,16 @@ public:
 
     int execModal(QDialog *dialog) override { return dialog->exec(); }
 
+    std::optional<PrinterChoice> printerSetup(const PrintSetupRequest &req) override
+    {
+        return runPrintSetupDialog(req, activeParent());
+    }
+
+    std::optional<PrintAnswer> printDialog(const PrintRequest &req) override
+    {
+        return runPrintDialog(req, activeParent());
+    }
+
 private:
     static void prepare(QFileDialog &dlg, const FileDialogRequest &req)
     {
@@ -136,6 +184,8 @@ private:
             if (req.filterIndex >= 0 && req.filterIndex < req.filters.size())
                 dlg.selectNameFilter(req.filters.at(req.filterIndex));
         }
+        if (!req.defaultSuffix.isEmpty())
+            dlg.setDefaultSuffix(req.defaultSuffix);
         if (!req.fileName.isEmpty())
             dlg.selectFile(req.fileName);
     }

@@ -11,3 +11,5 @@ Clock *realClock();
 SystemInfo *realSystemInfo();
 SessionControl *realSessionControl();
 Help *realHelp();
+ProgramGroups *realProgramGroups();
+Printers *realPrinters();

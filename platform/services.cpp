@@ -17,4 +17,6 @@ void installRealServices()
     s.systemInfo = realSystemInfo();
     s.session = realSessionControl();
     s.help = realHelp();
+    s.programGroups = realProgramGroups();
+    s.printers = realPrinters();
 }

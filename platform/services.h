@@ -6,6 +6,8 @@
 // main() installs the real ones (installRealServices); tests install the doubles of
 // platform/testing/testservices.h. Everything else reaches them through services().
 
+#include "platform/printing.h"
+
 #include <QDateTime>
 #include <QFont>
 #include <QString>
@@ -36,6 +38,8 @@ enum MsgButton : unsigned {
     mbOK = 0x04,
     mbCancel = 0x08,
     mbHelp = 0x10,
+    mbRetry = 0x20,
+    mbIgnore = 0x40,
 };
 
 // What a file dialog is asked to show. Filters are in Qt's form ("Text files (*.txt)").
@@ -46,6 +50,9 @@ struct FileDialogRequest {
     QStringList filters;      // Qt name filters, in order
     int filterIndex = 0;      // 0-based filter shown first
     bool multiple = false;    // open: allow several files
+    // Open: a typed name that does not exist is offered for creation instead of refused.
+    bool createPrompt = false;
+    QString defaultSuffix;    // added to a typed name without one, may be empty
 };
 
 // What the font dialog is asked for.
@@ -74,6 +81,10 @@ public:
     virtual QString chooseFolder(const QString &title, const QString &start) = 0;
     // Runs one of our own modal windows; returns its result. Tests script the answer.
     virtual int execModal(QDialog *dialog) = 0;
+    // Print Setup: the printer, paper and orientation chosen, or nothing when cancelled.
+    virtual std::optional<PrinterChoice> printerSetup(const PrintSetupRequest &req) = 0;
+    // Print: the printer, copies, range and print-to-file choice, or nothing when cancelled.
+    virtual std::optional<PrintAnswer> printDialog(const PrintRequest &req) = 0;
 };
 
 // Windows show commands that callers of the program starter pass.
@@ -136,6 +147,26 @@ public:
     virtual void quit() = 0;
 };
 
+// The program-group conversation (service and topic "Progman"): the list of program
+// groups and each group's entries as text. The operations come in this order: set the
+// link, open it, request items, close it.
+class ProgramGroups {
+public:
+    virtual ~ProgramGroups() = default;
+    // Records the service and topic to talk to; false when no such link can be made.
+    virtual bool setLink(const QString &service, const QString &topic) = 0;
+    // Opens the link, starting the service's program when it does not answer at first;
+    // false when no link results.
+    virtual bool openLink() = 0;
+    // The text of an item ("Groups", or a group's name); nothing when the request fails
+    // or brings no answer within timeoutMs.
+    virtual std::optional<QString> requestData(const QString &item, int timeoutMs) = 0;
+    virtual void closeLink() = 0;
+    // Whether the service's program is running, and closing it.
+    virtual bool serverRunning() = 0;
+    virtual void closeServer() = 0;
+};
+
 struct Services {
     Dialogs *dialogs = nullptr;
     ProgramStarter *starter = nullptr;
@@ -144,6 +175,8 @@ struct Services {
     SystemInfo *systemInfo = nullptr;
     SessionControl *session = nullptr;
     Help *help = nullptr;
+    ProgramGroups *programGroups = nullptr;
+    Printers *printers = nullptr;
 };
 
 // The services in force. Never null members once installed.

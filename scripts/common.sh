@@ -11,6 +11,7 @@ SKVT_PACKAGES=(
   libcanberra-dev
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev
+  poppler-utils
 )
 
 skvt_install_packages() {

@@ -27,7 +27,10 @@ int FakeDialogs::messageDlg(const QString &text, MsgType type, unsigned buttons,
     asked.append(a);
     int fallback = mrOk;
     if (!(buttons & mbOK))
-        fallback = (buttons & mbYes) ? mrYes : (buttons & mbCancel) ? mrCancel : mrNo;
+        fallback = (buttons & mbYes)        ? mrYes
+                 : (buttons & mbCancel)   ? mrCancel
+                 : (buttons & mbIgnore)   ? mrIgnore
+                                          : mrNo;
     return takeFront(messageAnswers, fallback);
 }
 
@@ -87,6 +90,34 @@ int FakeDialogs::execModal(QDialog *dialog)
     return result;
 }
 
+std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &req)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("printsetup");
+    a.printSetup = req;
+    asked.append(a);
+    if (printSetupAnswers.empty())
+        return std::nullopt;
+    std::optional<PrinterChoice> answer;
+    answer.swap(printSetupAnswers.front());
+    printSetupAnswers.pop_front();
+    return answer;
+}
+
+std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("print");
+    a.print = req;
+    asked.append(a);
+    if (printAnswers.empty())
+        return std::nullopt;
+    std::optional<PrintAnswer> answer;
+    answer.swap(printAnswers.front());
+    printAnswers.pop_front();
+    return answer;
+}
+
 QStringList FakeDialogs::messages() const
 {
     QStringList texts;
@@ -123,6 +154,55 @@ bool FakeSession::endSession(SessionEnd how, QString *reason)
     return !refuse;
 }
 
+bool FakeProgramGroups::setLink(const QString &service, const QString &topic)
+{
+    calls.append(QStringLiteral("setLink %1 %2").arg(service, topic));
+    m_service = service;
+    m_topic = topic;
+    return !refuseSetLink;
+}
+
+bool FakeProgramGroups::openLink()
+{
+    calls.append(QStringLiteral("openLink"));
+    if (linked)
+        return true;
+    if (!running) {
+        calls.append(QStringLiteral("start %1 %2").arg(m_service, m_topic));
+        running = true;
+    }
+    linked = !refuseLink;
+    return linked;
+}
+
+std::optional<QString> FakeProgramGroups::requestData(const QString &item, int timeoutMs)
+{
+    calls.append(QStringLiteral("request %1 %2").arg(item).arg(timeoutMs));
+    if (onRequest)
+        onRequest(item);
+    if (!linked || failing.contains(item) || !replies.contains(item))
+        return std::nullopt;
+    return replies.value(item);
+}
+
+void FakeProgramGroups::closeLink()
+{
+    calls.append(QStringLiteral("closeLink"));
+    linked = false;
+}
+
+bool FakeProgramGroups::serverRunning()
+{
+    calls.append(QStringLiteral("serverRunning"));
+    return running;
+}
+
+void FakeProgramGroups::closeServer()
+{
+    calls.append(QStringLiteral("closeServer"));
+    running = false;
+}
+
 TestServices::TestServices()
     : m_saved(services())
 {
@@ -134,9 +214,14 @@ TestServices::TestServices()
     s.systemInfo = &systemInfo;
     s.session = &session;
     s.help = &help;
+    s.programGroups = &programGroups;
+    s.printers = &printers;
+    // The printer of later jobs starts from the double's (absent) default.
+    ResetCurrentPrinter();
 }
 
 TestServices::~TestServices()
 {
     services() = m_saved;
+    ResetCurrentPrinter();
 }

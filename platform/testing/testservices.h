@@ -8,6 +8,7 @@
 #include "platform/services.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,13 +17,16 @@
 
 // One question a dialog was asked.
 struct AskedDialog {
-    QString kind;       // "message", "open", "save", "font", "folder", "modal"
+    QString kind;       // "message", "open", "save", "font", "folder", "modal",
+                        // "printsetup", "print"
     QString text;       // message text, dialog title, or the modal window's object name
     MsgType type = MsgType::Information;
     unsigned buttons = 0;
     int helpTopic = 0;
     FileDialogRequest file;
     FontDialogRequest font;
+    PrintSetupRequest printSetup;
+    PrintRequest print;
 };
 
 class FakeDialogs : public Dialogs {
@@ -39,6 +43,9 @@ public:
     // A modal window is handed to the next script, which may fill in its controls and
     // returns the result; without a script it gets mrCancel.
     std::deque<std::function<int(QDialog *)>> modalScripts;
+    // Print Setup and Print answers; an empty queue cancels.
+    std::deque<std::optional<PrinterChoice>> printSetupAnswers;
+    std::deque<std::optional<PrintAnswer>> printAnswers;
 
     QList<AskedDialog> asked;
 
@@ -48,6 +55,8 @@ public:
     std::optional<QFont> chooseFont(const FontDialogRequest &req) override;
     QString chooseFolder(const QString &title, const QString &start) override;
     int execModal(QDialog *dialog) override;
+    std::optional<PrinterChoice> printerSetup(const PrintSetupRequest &req) override;
+    std::optional<PrintAnswer> printDialog(const PrintRequest &req) override;
 
     // The texts of the message boxes shown so far, in order.
     QStringList messages() const;
@@ -119,6 +128,42 @@ public:
     void quit() override { ++quits; }
 };
 
+// Lists no printer, so that no test reaches one.
+class FakePrinters : public Printers {
+public:
+    QStringList printerNames() const override { return {}; }
+    QString defaultPrinterName() const override { return {}; }
+};
+
+// The program-group conversation from a script. Every call is recorded as a line:
+// "setLink <service> <topic>", "openLink", "start <service> <topic>" (the program
+// started because it was not running), "request <item> <timeout>", "closeLink",
+// "serverRunning", "closeServer".
+class FakeProgramGroups : public ProgramGroups {
+public:
+    bool refuseSetLink = false;   // setLink answers false
+    bool refuseLink = false;      // no link, even after starting the program
+    bool running = false;         // the program runs (set it for "running before")
+    // Replies by item (exact name); an item without one, or listed in failing, fails.
+    QHash<QString, QString> replies;
+    QStringList failing;
+    // Called at each request before it answers.
+    std::function<void(const QString &item)> onRequest;
+
+    QStringList calls;
+    bool linked = false;
+
+    bool setLink(const QString &service, const QString &topic) override;
+    bool openLink() override;
+    std::optional<QString> requestData(const QString &item, int timeoutMs) override;
+    void closeLink() override;
+    bool serverRunning() override;
+    void closeServer() override;
+
+private:
+    QString m_service, m_topic;
+};
+
 class TestServices {
 public:
     TestServices();
@@ -133,6 +178,8 @@ public:
     FakeSystemInfo systemInfo;
     FakeSession session;
     FakeHelp help;
+    FakeProgramGroups programGroups;
+    FakePrinters printers;
 
 private:
     Services m_saved;
