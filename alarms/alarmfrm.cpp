@@ -2,6 +2,7 @@
 
 #include "alarms/alarmdofrm.h"
 #include "alarms/alarmrecord.h"
+#include "alarms/alarmshofrm.h"
 #include "alarms/alarmvalues.h"
 #include "controls/picturerowdelegate.h"
 #include "platform/dateformat.h"
@@ -87,6 +88,7 @@ TAlarmfrm::TAlarmfrm(QWidget *parent)
 
 TAlarmfrm::~TAlarmfrm()
 {
+    Hooks.checkAlarms = nullptr;
     SetModuleFontTarget(ModuleNumber, nullptr);
     m_schedule.view = nullptr;
     if (Alarmfrm == this)
@@ -119,6 +121,7 @@ void TAlarmfrm::FormCreate()
     Alarm1Click();
 
     AlarmBusy = false;
+    Hooks.checkAlarms = [this] { m_check.CheckAlarms(); };
     for (QToolButton *b : {sbNew, sbEdit, sbDelete, sbClose})
         b->setCursor(handCursor());
     FormResize();
@@ -222,6 +225,18 @@ void TAlarmfrm::selectAlarmRow(int row)
 void TAlarmfrm::alarmStateUpdate()
 {
     Alarm1Click();
+}
+
+void TAlarmfrm::showAlarmPopup()
+{
+    // Owned by no window: the pop-up shows also while this window is hidden.
+    TAlarmShofrm popup;
+    services().dialogs->execModal(&popup);
+}
+
+void TAlarmfrm::selectFirstAlarmRow()
+{
+    selectRow(0);
 }
 
 void TAlarmfrm::selectRow(int row)

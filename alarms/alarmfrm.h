@@ -7,12 +7,16 @@
 #include <QMainWindow>
 #include <QPixmap>
 
+#include "alarms/alarmcheck.h"
 #include "alarms/alarmstore.h"
 #include "ui_alarmfrm.h"
 
 class QMenu;
 
-class TAlarmfrm : public QMainWindow, private Ui::TAlarmfrm, private AlarmListView {
+class TAlarmfrm : public QMainWindow,
+                  private Ui::TAlarmfrm,
+                  private AlarmListView,
+                  private AlarmCheckHost {
     Q_OBJECT
 public:
     static constexpr int HelpTopic = 60;
@@ -24,6 +28,8 @@ public:
 
     // The store, its rows and the upkeep routines; the alarm check works on these.
     AlarmSchedule &alarms() { return m_schedule; }
+    // The tick's alarm check, which Hooks.checkAlarms runs while this window exists.
+    AlarmCheck &check() { return m_check; }
 
     bool InstalledAlarm = false;
     // Row under the pointer as last seen (-1 none), and whether it was over its picture.
@@ -71,6 +77,12 @@ private:
     void selectAlarmRow(int row) override;
     void alarmStateUpdate() override;
 
+    // What the alarm check asks of the window.
+    void showLastAlarm(const QString &text) override { ShowLastAlarm(text); }
+    void showAlarmPopup() override;
+    void selectFirstAlarmRow() override;
+
     AlarmSchedule m_schedule;
+    AlarmCheck m_check{m_schedule, *this};
     QMenu *PopupMenu1 = nullptr;
 };

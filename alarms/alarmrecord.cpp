@@ -295,13 +295,13 @@ QString RedatedAlarmRecord(const QString &record, const AlarmDate &date)
 bool IsAlarmDue(QStringView record, const AlarmDate &today, int hour, int minute)
 {
     const auto date = AlarmRecordDate(record);
-    if (!date || !(*date == today))
+    if (!date || today < *date)
         return false;
     const auto h = AlarmDigits(record, 11, 2);
     const auto n = AlarmDigits(record, 13, 2);
     if (!h || !n)
         return false;
-    return *h < hour || (*h == hour && *n <= minute);
+    return *date < today || *h < hour || (*h == hour && *n <= minute);
 }
 
 QString BuildAlarmRecord(const AlarmEdit &e)

@@ -106,8 +106,9 @@ QString DisplayDateText(const AlarmDate &date);
 // character is kept.
 QString RedatedAlarmRecord(const QString &record, const AlarmDate &date);
 
-// The due test of the first record: today's date, and its time at or before now. False
-// for a record whose date or time positions cannot be read.
+// The due test of the first record: its date and time at or before now, so a record
+// missed on an earlier day is due too. False for a record whose date or time positions
+// cannot be read.
 bool IsAlarmDue(QStringView record, const AlarmDate &today, int hour, int minute);
 
 // What the properties dialog confirms.

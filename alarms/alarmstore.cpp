@@ -128,11 +128,13 @@ void AlarmSchedule::LoadAlarms()
             continue;
         }
         const AlarmDate shown = *AlarmDisplayDate(value);
-        const auto n = LoadDate(shown, AlarmRecordKind(value), today);
+        const auto n = m_scheduled.contains(value) ? std::optional<AlarmDate>(shown)
+                                                   : LoadDate(shown, AlarmRecordKind(value), today);
         if (!n)
             continue;
         store.Add(*n == shown ? value : RedatedAlarmRecord(value, *n));
     }
+    m_scheduled = QSet<QString>(store.items().begin(), store.items().end());
     RefreshAlarmList();
     selectFirstRow();
     stateUpdate();

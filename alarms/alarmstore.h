@@ -6,6 +6,7 @@
 #include "alarms/alarmrecord.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -77,7 +78,9 @@ public:
 
     // Writes the three sample records and InstalledAlarm.
     void InstallSampleAlarms();
-    // Reads the section: past one-time records are dropped, past recurring ones re-dated.
+    // Reads the section: past one-time records are dropped, past recurring ones re-dated,
+    // except a record an earlier load of this run scheduled: that one came due while the
+    // program ran and stays as it is until it has fired.
     void LoadAlarms();
     // Rewrites the section from the store.
     void SaveAlarms();
@@ -94,6 +97,8 @@ public:
 
 private:
     void selectFirstRow();
+    // The records the last load put into the store.
+    QSet<QString> m_scheduled;
     void stateUpdate();
 };
 
