@@ -7,6 +7,7 @@
 #include "platform/screencursor.h"
 #include "platform/services.h"
 #include "shell/formpos.h"
+#include "shell/programbrowse.h"
 #include "shell/utils.h"
 
 #include <QKeyEvent>
@@ -344,15 +345,9 @@ void TAlarmDofrm::SetupChoice()
 
 void TAlarmDofrm::BrowseBtnClick()
 {
-    FileDialogRequest request;
-    request.title = QStringLiteral("Schedule Program");
-    request.filters = {QStringLiteral("Programs (*.exe *.pif *.com *.bat)"),
-                       QStringLiteral("Help Files (*.hlp)"),
-                       QStringLiteral("All Files (*)")};
-    const QStringList chosen = services().dialogs->openFiles(request);
-    // The name as picked: file names here are case-sensitive.
-    if (!chosen.isEmpty() && !chosen.constFirst().isEmpty())
-        ComboBox3->setEditText(chosen.constFirst());
+    const QString chosen = BrowseForProgram(QStringLiteral("Schedule Program"));
+    if (!chosen.isEmpty())
+        ComboBox3->setEditText(chosen);
 }
 
 void TAlarmDofrm::OKBtnClick()

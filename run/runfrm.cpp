@@ -6,6 +6,7 @@
 #include "shell/globals.h"
 #include "shell/launch.h"
 #include "shell/modulefonts.h"
+#include "shell/programbrowse.h"
 #include "shell/utils.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
@@ -334,17 +335,9 @@ void TRunfrm::sbYourClick()
 void TRunfrm::BrowseClick(bool shift)
 {
     SelectCommandText();
-    FileDialogRequest request;
-    request.title = QStringLiteral("Run Program");
-    // Programs here mostly have no extension, hence the last filter.
-    request.filters = {QStringLiteral("Programs (*.exe *.pif *.com *.bat)"),
-                       QStringLiteral("Help Files (*.hlp)"),
-                       QStringLiteral("All Files (*)"),
-                       QStringLiteral("Executable files (*)")};
-    const QStringList chosen = services().dialogs->openFiles(request);
-    if (!chosen.isEmpty() && !chosen.constFirst().isEmpty()) {
-        // The name as the dialog gives it: names are case-sensitive here.
-        Edit1->setText(chosen.constFirst());
+    const QString chosen = BrowseForProgram(QStringLiteral("Run Program"));
+    if (!chosen.isEmpty()) {
+        Edit1->setText(chosen);
         if (!shift)
             OKBtnClick();
     }
@@ -478,7 +471,8 @@ void TRunfrm::SetFont()
 
 void TRunfrm::VTsetup1Click()
 {
-    // The Setup dialog is not available to this window yet.
+    if (Hooks.showSetup)
+        Hooks.showSetup();
 }
 
 void TRunfrm::Help1Click()

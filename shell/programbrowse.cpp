@@ -1,0 +1,22 @@
+#include "shell/programbrowse.h"
+
+#include "platform/services.h"
+
+QStringList ProgramFileFilters()
+{
+    return {QStringLiteral("Programs (*.exe *.pif *.com *.bat)"),
+            QStringLiteral("Help Files (*.hlp)"),
+            QStringLiteral("All Files (*)")};
+}
+
+QString BrowseForProgram(const QString &title)
+{
+    Dialogs *dialogs = services().dialogs;
+    if (!dialogs)
+        return QString();
+    FileDialogRequest request;
+    request.title = title;
+    request.filters = ProgramFileFilters();
+    const QStringList chosen = dialogs->openFiles(request);
+    return chosen.isEmpty() ? QString() : chosen.constFirst();
+}

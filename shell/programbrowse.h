@@ -1,0 +1,13 @@
+#pragma once
+// The open dialog of every Browse for a program (the Run window, the alarm properties and
+// the Setup dialog's own-program field): one set of filters, and the name picked kept as
+// the dialog gives it, since names here are case-sensitive and need no extension.
+
+#include <QString>
+#include <QStringList>
+
+// Programs, help files, all files; the first is shown first.
+QStringList ProgramFileFilters();
+// Runs the open dialog for one file under the title; the picked name, or empty when the
+// user cancelled.
+QString BrowseForProgram(const QString &title);
