@@ -384,7 +384,8 @@ void TAlarmfrm::SetFont()
 
 void TAlarmfrm::VTSetup1Click()
 {
-    // The Setup dialog is not available to this window yet.
+    if (Hooks.showSetup)
+        Hooks.showSetup();
 }
 
 void TAlarmfrm::ListBox2Click()

@@ -891,8 +891,8 @@ void TMenufrm::HomeMenu1Click()
 
 void TMenufrm::More1Click()
 {
-    // The Setup dialog is not part of this build yet.
-    Beep();
+    if (Hooks.showSetup)
+        Hooks.showSetup();
 }
 
 void TMenufrm::Help1Click()

@@ -112,7 +112,8 @@ void TFakefrm::About1Click()
 
 void TFakefrm::Setup1Click()
 {
-    ShowForm(StartupForm(FormSlot::Setupfrm));
+    if (Hooks.showSetup)
+        Hooks.showSetup();
 }
 
 void TFakefrm::Menu1Click()

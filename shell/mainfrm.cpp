@@ -508,7 +508,8 @@ void TMainfrm::sbExitClick()
 
 void TMainfrm::Setup1Click()
 {
-    ShowForm(StartupForm(FormSlot::Setupfrm));
+    if (Hooks.showSetup)
+        Hooks.showSetup();
 }
 
 void TMainfrm::About1Click()
