@@ -677,6 +677,125 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     return removed;
 }
 
+void TextBuffer::Impl::applyBatch(const std::vector<BatchEdit> &edits, QString *removed)
+{
+    if (edits.empty())
+        return;
+    // Runs of edits that touch the same or overlapping paragraphs, in old coordinates.
+    struct Run {
+        qint64 pa, pb;       // first and last paragraph touched
+        qint64 start, end;   // start of pa, end of pb (before its '\n')
+        size_t e1, e2;       // edits [e1, e2)
+    };
+    std::vector<Run> runs;
+    qint64 growth = 0, maxGrowth = 0;
+    for (size_t k = 0; k < edits.size(); ++k) {
+        const BatchEdit &e = edits[k];
+        const Loc la = locOffset(e.from);
+        const Loc lb = e.to == e.from ? la : locOffset(e.to);
+        if (!runs.empty() && la.para <= runs.back().pb) {
+            Run &r = runs.back();
+            if (lb.para > r.pb) {
+                r.pb = lb.para;
+                r.end = lb.start + para(lb).len;
+            }
+            r.e2 = k + 1;
+        } else {
+            runs.push_back({la.para, lb.para, la.start, lb.start + para(lb).len, k, k + 1});
+        }
+        growth += e.ins.size() - (e.to - e.from);
+        maxGrowth = std::max(maxGrowth, growth);
+    }
+    const qint64 maxLen = std::numeric_limits<quint32>::max();
+    for (const Run &r : runs) {
+        qint64 len = r.end - r.start;
+        for (size_t k = r.e1; k < r.e2; ++k)
+            len += edits[k].ins.size() - (edits[k].to - edits[k].from);
+        if (len > maxLen)
+            throw TextEditError(ParagraphTooLong);
+    }
+    // The paragraphs between the runs keep their records.
+    std::vector<Para> np;
+    np.reserve(size_t(runs.back().pb - runs.front().pa + 1) + edits.size());
+    text.reserve(maxGrowth);
+    if (removed) {
+        qint64 total = 0;
+        for (const BatchEdit &e : edits)
+            total += e.to - e.from;
+        removed->reserve(removed->size() + total);
+    }
+
+    // From here on nothing may fail half-way: the text, then the paragraph records.
+    qint64 shift = 0;
+    auto follow = [](qint64 &p, qint64 from, qint64 to, qint64 insLen) {
+        if (p >= to)
+            p += insLen - (to - from);
+        else if (p >= from)
+            p = from + insLen;
+    };
+    for (const BatchEdit &e : edits) {
+        const qint64 f = e.from + shift, t = e.to + shift;
+        for (qint64 i = f; i < t; ++i) {
+            const char16_t c = text.at(i);
+            utf8Bytes -= utf8Units(c);
+            wideUnits -= c > 0xFF;
+            if (removed)
+                removed->append(QChar(c));
+        }
+        for (QChar c : e.ins) {
+            utf8Bytes += utf8Units(c.unicode());
+            wideUnits += c.unicode() > 0xFF;
+        }
+        text.replace(f, t, e.ins);
+        follow(caret, f, t, e.ins.size());
+        follow(anchor, f, t, e.ins.size());
+        for (qint64 &m : markers)
+            if (m >= 0)
+                follow(m, f, t, e.ins.size());
+        shift += e.ins.size() - (e.to - e.from);
+    }
+
+    shift = 0;
+    QString scratch;
+    for (size_t r = 0; r < runs.size(); ++r) {
+        const Run &run = runs[r];
+        if (r > 0) {
+            // Unchanged paragraphs between the previous run and this one.
+            const qint64 p1 = runs[r - 1].pb + 1;
+            if (p1 < run.pa) {
+                Loc l = locPara(p1);
+                for (qint64 p = p1; p < run.pa; ++p) {
+                    np.push_back(blocks[l.block].paras[l.index]);
+                    if (++l.index == blocks[l.block].paras.size()) {
+                        ++l.block;
+                        l.index = 0;
+                    }
+                }
+            }
+        }
+        qint64 runDelta = 0;
+        for (size_t k = run.e1; k < run.e2; ++k)
+            runDelta += edits[k].ins.size() - (edits[k].to - edits[k].from);
+        const qint64 ns = run.start + shift, ne = run.end + shift + runDelta;
+        const QStringView v = text.view(ns, ne, scratch);
+        qsizetype s = 0;
+        for (;;) {
+            const qsizetype brk = v.indexOf(u'\n', s);
+            const qsizetype end = brk < 0 ? v.size() : brk;
+            const textbuffer_detail::WrapResult w = wrapParagraph(v.mid(s, end - s), wrap, column, nullptr);
+            np.push_back(Para{quint32(end - s), w.lines, w.width});
+            if (brk < 0)
+                break;
+            s = brk + 1;
+        }
+        shift += runDelta;
+    }
+    replaceParas(runs.front().pa, runs.back().pb, std::move(np));
+    cachePara = -1;
+    cachedMaxWidth = -1;
+    peakUnits = std::max(peakUnits, length());
+}
+
 size_t TextBuffer::Impl::undoLimit() const
 {
     // Room for two copies of the text at its longest, so that deleting all of it can be
@@ -814,6 +933,33 @@ void TextBuffer::Impl::edit(qint64 from, qint64 to, const QString &ins, EditKind
 void TextBuffer::Impl::applyStep(const UndoStep &step, bool undo)
 {
     const qsizetype n = qsizetype(step.edits.size());
+    // A step of many edits each behind the one before (a replace-all) is applied as one
+    // batch, so that a long paragraph is re-wrapped once, not at every edit.
+    bool ascending = n > 1;
+    for (qsizetype k = 1; k < n && ascending; ++k) {
+        const UndoEditRec &a = step.edits[size_t(k - 1)], &b = step.edits[size_t(k)];
+        ascending = b.pos >= a.pos + a.insertedLen;
+    }
+    if (ascending) {
+        std::vector<BatchEdit> batch;
+        batch.reserve(size_t(n));
+        qsizetype rOff = 0, iOff = 0;
+        qint64 shift = 0;
+        for (qsizetype k = 0; k < n; ++k) {
+            const UndoEditRec &e = step.edits[size_t(k)];
+            const QStringView rem = QStringView(step.removed).mid(rOff, e.removedLen);
+            const QStringView ins = QStringView(step.inserted).mid(iOff, e.insertedLen);
+            if (undo) // positions of the text as the step left it
+                batch.push_back({e.pos, e.pos + e.insertedLen, rem});
+            else // positions of the text before the step
+                batch.push_back({e.pos - shift, e.pos - shift + e.removedLen, ins});
+            shift += e.insertedLen - e.removedLen;
+            rOff += e.removedLen;
+            iOff += e.insertedLen;
+        }
+        applyBatch(batch, nullptr);
+        return;
+    }
     if (undo) {
         qsizetype rOff = step.removed.size();
         for (qsizetype k = n - 1; k >= 0; --k) {
@@ -1572,6 +1718,86 @@ qint64 TextBuffer::ReplaceText(const QString &what, const QString &replacement, 
     const QString repl = normalizeBreaks(replacement);
     const bool backward = options & soBackward;
     const qint64 rlen = repl.size();
+
+    if ((options & soReplaceAll) && !backward) {
+        Notifier n(d.get());
+        qint64 count = 0;
+        const bool ok = guarded(d.get(), [&] {
+            const bool selectedOnly = options & soSelectedOnly;
+            const bool entire = (options & soEntireText) && !selectedOnly;
+            qint64 lo = selectedOnly ? selectionStart() : entire ? 0 : d->caret;
+            const qint64 hi = selectedOnly ? selectionEnd() : length();
+            // The matches are found in the text as it is and replaced in one batch. Each
+            // search goes on behind the previous match, as if it had been replaced, so a
+            // replacement that holds the find text is never searched again; for whole
+            // words, a match right behind the previous one sees the replacement's last
+            // character before it.
+            std::vector<Impl::BatchEdit> edits;
+            const QStringView r(repl);
+            bool haveOut = false; // whether anything precedes lo in the replaced text
+            QChar lastOut;
+            auto noteReplaced = [&](qint64 s, qint64 e) {
+                if (!r.isEmpty()) {
+                    haveOut = true;
+                    lastOut = r.back();
+                } else if (edits.empty() || s != edits.back().to) {
+                    haveOut = s > 0;
+                    if (haveOut)
+                        lastOut = QChar(d->text.at(s - 1));
+                }
+                edits.push_back({s, e, r});
+            };
+            if (!entire && !selectedOnly && hasSelection()
+                && d->matchAt(m, selectionStart(), selectionEnd())) {
+                noteReplaced(selectionStart(), selectionEnd());
+                lo = selectionEnd();
+            }
+            const Impl::Matcher plain(what, options & ~soWholeWords);
+            for (;;) {
+                const Match mt = d->findRange(plain, options & ~soWholeWords, lo, hi);
+                if (!mt.found())
+                    break;
+                if (m.wholeWords) {
+                    bool left;
+                    if (!edits.empty() && mt.start == edits.back().to)
+                        left = !haveOut || !isWordChar(lastOut);
+                    else
+                        left = mt.start == 0 || !isWordChar(QChar(d->text.at(mt.start - 1)));
+                    const bool right = mt.end >= length() || !isWordChar(QChar(d->text.at(mt.end)));
+                    if (!left || !right) {
+                        lo = mt.start + 1;
+                        continue;
+                    }
+                }
+                noteReplaced(mt.start, mt.end);
+                lo = mt.end;
+            }
+            if (edits.empty())
+                return;
+            d->beginCompound();
+            QString removed;
+            try {
+                d->applyBatch(edits, &removed);
+            } catch (...) {
+                d->compoundActive = false;
+                throw;
+            }
+            qint64 shift = 0;
+            for (const Impl::BatchEdit &e : edits) {
+                d->compound.edits.push_back({e.from + shift, e.to - e.from, rlen});
+                shift += rlen - (e.to - e.from);
+            }
+            d->compound.removed = std::move(removed);
+            d->compound.inserted = repl.repeated(qsizetype(edits.size()));
+            count = qint64(edits.size());
+            const qint64 caretAfter = edits.back().to + shift;
+            d->caret = d->anchor = caretAfter;
+            d->endCompound();
+        });
+        if (count > 0)
+            n.reset();
+        return ok && count > 0 ? count : -1;
+    }
 
     if (options & soReplaceAll) {
         Notifier n(d.get());

@@ -30,6 +30,8 @@ public:
     void clear();
     // Replaces [from, to) by s. Throws std::bad_alloc before changing anything.
     void replace(qint64 from, qint64 to, QStringView s);
+    // Room for n more units, so that edits growing the text by up to n cannot fail.
+    void reserve(qint64 n) { reserveGap(n); }
     void copyOut(qint64 from, qint64 to, char16_t *dst) const;
     // [from, to) as one view: straight into the array when it lies on one side of the hole,
     // else copied into scratch.
@@ -223,6 +225,15 @@ struct TextBuffer::Impl {
     };
     // Replaces [from, to) by ins (no CR handling) and returns what was removed.
     QString rawReplace(qint64 from, qint64 to, QStringView ins, LineChange *lc);
+    // Many edits at once, each paragraph they touch re-wrapped once: [from, to) in the
+    // coordinates before the batch, ascending and not overlapping. Throws TextEditError or
+    // std::bad_alloc before changing anything. removed (when given) receives the removed
+    // texts one after the other.
+    struct BatchEdit {
+        qint64 from = 0, to = 0;
+        QStringView ins;
+    };
+    void applyBatch(const std::vector<BatchEdit> &edits, QString *removed);
     // One recorded edit; throws TextEditError or std::bad_alloc before changing anything.
     void edit(qint64 from, qint64 to, const QString &ins, EditKind kind, LineChange *lc);
     void record(qint64 pos, const QString &removed, QStringView inserted, EditKind kind,
