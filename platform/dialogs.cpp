@@ -8,6 +8,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -162,6 +164,17 @@ public:
     QString chooseFolder(const QString &title, const QString &start) override
     {
         return QFileDialog::getExistingDirectory(activeParent(), title, start);
+    }
+
+    std::optional<QString> inputQuery(const QString &caption, const QString &prompt,
+                                      const QString &value) override
+    {
+        bool ok = false;
+        const QString text = QInputDialog::getText(activeParent(), caption, prompt,
+                                                   QLineEdit::Normal, value, &ok);
+        if (!ok)
+            return std::nullopt;
+        return text;
     }
 
     int execModal(QDialog *dialog) override { return dialog->exec(); }

@@ -79,6 +79,10 @@ public:
     virtual std::optional<QFont> chooseFont(const FontDialogRequest &req) = 0;
     // Folder dialog: the chosen folder, empty when cancelled.
     virtual QString chooseFolder(const QString &title, const QString &start) = 0;
+    // A one-line input box with a caption, a prompt and a preset text: the text as
+    // confirmed with OK, or nothing when cancelled.
+    virtual std::optional<QString> inputQuery(const QString &caption, const QString &prompt,
+                                              const QString &value) = 0;
     // Runs one of our own modal windows; returns its result. Tests script the answer.
     virtual int execModal(QDialog *dialog) = 0;
     // Print Setup: the printer, paper and orientation chosen, or nothing when cancelled.

@@ -77,6 +77,22 @@ QString FakeDialogs::chooseFolder(const QString &title, const QString &start)
     return takeFront(folderAnswers, QString());
 }
 
+std::optional<QString> FakeDialogs::inputQuery(const QString &caption, const QString &prompt,
+                                              const QString &value)
+{
+    AskedDialog a;
+    a.kind = QStringLiteral("input");
+    a.text = caption;
+    a.prompt = prompt;
+    a.value = value;
+    asked.append(a);
+    if (inputAnswers.empty())
+        return std::nullopt;
+    const std::optional<QString> answer = inputAnswers.front();
+    inputAnswers.pop_front();
+    return answer;
+}
+
 int FakeDialogs::execModal(QDialog *dialog)
 {
     AskedDialog a;

@@ -18,8 +18,11 @@
 // One question a dialog was asked.
 struct AskedDialog {
     QString kind;       // "message", "open", "save", "font", "folder", "modal",
-                        // "printsetup", "print"
-    QString text;       // message text, dialog title, or the modal window's object name
+                        // "printsetup", "print", "input"
+    QString text;       // message text, dialog title, the modal window's object name, or
+                        // the input box's caption
+    QString prompt;     // input box: its prompt
+    QString value;      // input box: its preset text
     MsgType type = MsgType::Information;
     unsigned buttons = 0;
     int helpTopic = 0;
@@ -43,6 +46,8 @@ public:
     // A modal window is handed to the next script, which may fill in its controls and
     // returns the result; without a script it gets mrCancel.
     std::deque<std::function<int(QDialog *)>> modalScripts;
+    // Input boxes: the text confirmed, or nothing for Cancel; an empty queue cancels.
+    std::deque<std::optional<QString>> inputAnswers;
     // Print Setup and Print answers; an empty queue cancels.
     std::deque<std::optional<PrinterChoice>> printSetupAnswers;
     std::deque<std::optional<PrintAnswer>> printAnswers;
@@ -54,6 +59,8 @@ public:
     QString saveFile(const FileDialogRequest &req, int *selectedFilter) override;
     std::optional<QFont> chooseFont(const FontDialogRequest &req) override;
     QString chooseFolder(const QString &title, const QString &start) override;
+    std::optional<QString> inputQuery(const QString &caption, const QString &prompt,
+                                      const QString &value) override;
     int execModal(QDialog *dialog) override;
     std::optional<PrinterChoice> printerSetup(const PrintSetupRequest &req) override;
     std::optional<PrintAnswer> printDialog(const PrintRequest &req) override;
