@@ -1,5 +1,6 @@
 #include "platform/iconsource.h"
 
+#include "platform/desktopentry.h"
 #include "platform/iconformats.h"
 
 #include <QCoreApplication>
@@ -23,51 +24,19 @@ namespace {
 using IconFormats::IconSize;
 using IconFormats::MaxFileSize;
 
-constexpr qint64 MaxTextFileSize = 1024 * 1024;       // desktop entries, index.theme
+constexpr qint64 MaxTextFileSize = MaxDesktopEntrySize; // desktop entries, index.theme
 constexpr qint64 MaxVectorFileSize = 8 * 1024 * 1024; // SVG and XPM pictures
 constexpr int MaxPictureSide = 2048;
 constexpr int MaxInheritedThemes = 16;
 constexpr int MaxThemeDirectories = 1000;
-constexpr int MaxDesktopFiles = 10000;
-constexpr int MaxApplicationDepth = 4;
 const char *const ThemeExtensions[] = {".png", ".svg", ".xpm"};
 
 // ---------------------------------------------------------------------------------------
-// Small readers for the key files of desktop entries and themes.
+// The key file reader of desktop entries serves index.theme too.
 
-QByteArray readSmallFile(const QString &path, qint64 limit)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.size() > limit)
-        return {};
-    return f.read(limit);
-}
-
-// The keys of one group of a key file ("[Desktop Entry]"); localised keys are skipped.
 QHash<QString, QString> keyFileGroup(const QByteArray &text, const QString &group)
 {
-    QHash<QString, QString> keys;
-    bool inGroup = false;
-    for (const QByteArray &raw : text.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        if (line.isEmpty() || line.startsWith(u'#'))
-            continue;
-        if (line.startsWith(u'[')) {
-            if (inGroup)
-                break;
-            inGroup = line == u'[' + group + u']';
-            continue;
-        }
-        if (!inGroup)
-            continue;
-        const qsizetype eq = line.indexOf(u'=');
-        if (eq <= 0)
-            continue;
-        const QString key = line.left(eq).trimmed();
-        if (!keys.contains(key))
-            keys.insert(key, line.mid(eq + 1).trimmed());
-    }
-    return keys;
+    return desktopEntryGroup(text, group);
 }
 
 // All groups of a key file, for index.theme.
@@ -175,29 +144,11 @@ SearchState &searchState()
     return s;
 }
 
-QStringList dataDirs()
-{
-    QStringList out;
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (!QDir::isAbsolutePath(home))
-        home = QDir::homePath() + QStringLiteral("/.local/share");
-    out.append(home);
-    QString dirs = qEnvironmentVariable("XDG_DATA_DIRS");
-    if (dirs.isEmpty())
-        dirs = QStringLiteral("/usr/local/share:/usr/share");
-    for (const QString &d : dirs.split(u':', Qt::SkipEmptyParts)) {
-        if (QDir::isAbsolutePath(d))
-            out.append(QDir::cleanPath(d));
-    }
-    out.removeDuplicates();
-    return out;
-}
-
 void applyDefaults(SearchState &s)
 {
     s.iconDirs.clear();
     s.applicationDirs.clear();
-    for (const QString &d : dataDirs()) {
+    for (const QString &d : xdgDataDirs()) {
         s.iconDirs.append(d + QStringLiteral("/icons"));
         s.applicationDirs.append(d + QStringLiteral("/applications"));
     }
@@ -377,38 +328,26 @@ void addProgram(SearchState &s, const QString &program, const QString &icon)
         s.programIcons.insert(key, icon);
 }
 
-void collectEntries(SearchState &s, const QString &root, const QString &dir, int depth,
-                    QSet<QString> &seenIds, int &files)
+void collectEntries(SearchState &s)
 {
-    s.indexStamps.append({dir, QFileInfo(dir).lastModified()});
-    const QDir d(dir);
-    const QFileInfoList list = d.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-    for (const QFileInfo &fi : list) {
-        if (files >= MaxDesktopFiles)
-            return;
-        if (fi.isDir()) {
-            if (depth < MaxApplicationDepth && !fi.isSymLink())
-                collectEntries(s, root, fi.filePath(), depth + 1, seenIds, files);
-            continue;
-        }
-        if (!fi.fileName().endsWith(QLatin1String(".desktop")))
-            continue;
-        ++files;
-        // The first entry of an id hides the later ones, also when it is hidden itself.
-        const QString id = QDir(root).relativeFilePath(fi.filePath()).replace(u'/', u'-');
-        if (seenIds.contains(id))
-            continue;
-        seenIds.insert(id);
-        const auto keys = keyFileGroup(readSmallFile(fi.filePath(), MaxTextFileSize),
-                                       QStringLiteral("Desktop Entry"));
-        const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Application"));
-        const QString icon = keys.value(QStringLiteral("Icon"));
-        if (type != QLatin1String("Application") || icon.isEmpty()
-            || keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
-            continue;
-        addProgram(s, execProgram(keys.value(QStringLiteral("Exec"))), icon);
-        addProgram(s, keys.value(QStringLiteral("TryExec")), icon);
-    }
+    // The first entry of an id hides the later ones, also when it is hidden itself.
+    walkDesktopEntries(
+        s.applicationDirs,
+        [&s](const QString &, const QString &path) {
+            const auto keys = keyFileGroup(readSmallFile(path, MaxTextFileSize),
+                                           QStringLiteral("Desktop Entry"));
+            const QString type = keys.value(QStringLiteral("Type"), QStringLiteral("Application"));
+            const QString icon = keys.value(QStringLiteral("Icon"));
+            if (type != QLatin1String("Application") || icon.isEmpty()
+                || keys.value(QStringLiteral("Hidden")) == QLatin1String("true"))
+                return;
+            addProgram(s, execProgram(keys.value(QStringLiteral("Exec"))), icon);
+            addProgram(s, keys.value(QStringLiteral("TryExec")), icon);
+        },
+        [&s](const QString &folder) {
+            s.indexStamps.append({folder, QFileInfo(folder).isDir() ? QFileInfo(folder).lastModified()
+                                                                      : QDateTime()});
+        });
 }
 
 bool indexIsCurrent(const SearchState &s)
@@ -430,14 +369,7 @@ QString desktopIconOf(const QString &program)
     if (!indexIsCurrent(s)) {
         s.programIcons.clear();
         s.indexStamps.clear();
-        QSet<QString> seenIds;
-        int files = 0;
-        for (const QString &dir : std::as_const(s.applicationDirs)) {
-            if (QFileInfo(dir).isDir())
-                collectEntries(s, dir, dir, 0, seenIds, files);
-            else
-                s.indexStamps.append({dir, QDateTime()});
-        }
+        collectEntries(s);
         s.indexed = true;
     }
     const QString exact = s.programIcons.value(program);

@@ -3,9 +3,9 @@
 #include <limits>
 
 #include "platform/services.h"
+#include "platform/terminal.h"
 
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <unistd.h>
 
@@ -26,20 +26,6 @@ bool sameNameAscii(QStringView a, QStringView b)
             return false;
     }
     return true;
-}
-
-// The desktop's terminal emulator stands in for the DOS command interpreter.
-QString terminalEmulator()
-{
-    const QString terminal = qEnvironmentVariable("TERMINAL");
-    if (!terminal.isEmpty())
-        return terminal;
-    for (const char *name : {"x-terminal-emulator", "xterm"}) {
-        const QString path = QStandardPaths::findExecutable(QString::fromLatin1(name));
-        if (!path.isEmpty())
-            return path;
-    }
-    return QString();
 }
 
 } // namespace
