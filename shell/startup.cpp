@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 
@@ -205,8 +206,19 @@ int CountModules(const std::array<bool, 4> &flags)
     return n;
 }
 
-QString HandOffText(const QStringList &parameters, const QString &workingDir)
+QString HandOffText(const QStringList &parameters, const QString &workingDir, bool *tooLong)
 {
+    if (tooLong)
+        *tooLong = false;
+    // A text that does not fit the frame is not handed over at all: cut, it would name
+    // another file.
+    const auto whole = [tooLong](const QString &text) {
+        if (text.size() <= StarterFrame::MaxTextLength)
+            return text;
+        if (tooLong)
+            *tooLong = true;
+        return QString();
+    };
     if (parameters.isEmpty())
         return QString();
     const QString first = parameters.at(0);
@@ -214,7 +226,7 @@ QString HandOffText(const QStringList &parameters, const QString &workingDir)
                        && (first.at(1) == QLatin1Char('p') || first.at(1) == QLatin1Char('P'));
     if (print) {
         const QString name = absoluteName(parameters.value(1), workingDir);
-        return (first + QLatin1Char(' ') + name).left(StarterFrame::MaxTextLength);
+        return whole(first + QLatin1Char(' ') + name);
     }
     // The receiver drops the first and the last character of a text in double quotes, so
     // the name inside them is the one to complete.
@@ -223,9 +235,9 @@ QString HandOffText(const QStringList &parameters, const QString &workingDir)
             return first;
         const QString inner = first.mid(1, first.size() - 2);
         const QString full = absoluteName(inner, workingDir);
-        return (QLatin1Char('"') + full + QLatin1Char('"')).left(StarterFrame::MaxTextLength);
+        return whole(QLatin1Char('"') + full + QLatin1Char('"'));
     }
-    return absoluteName(first, workingDir).left(StarterFrame::MaxTextLength);
+    return whole(absoluteName(first, workingDir));
 }
 
 std::array<bool, 4> BuiltModules()
@@ -360,8 +372,16 @@ void ActivateApplication()
 void SecondStart(const QString &socketPath, const QStringList &parameters)
 {
     std::optional<QString> text;
-    if (ModuleFlags[modEdit])
-        text = HandOffText(parameters, QDir::currentPath());
+    if (ModuleFlags[modEdit]) {
+        bool tooLong = false;
+        text = HandOffText(parameters, QDir::currentPath(), &tooLong);
+        if (tooLong) {
+            std::fprintf(stderr, "skvt: the file name is longer than %d characters and is not "
+                                 "handed to the running editor\n",
+                         StarterFrame::MaxTextLength);
+            text.reset();
+        }
+    }
     const SingleInstance::HandOffResult r = SingleInstance::handOff(socketPath, text);
     qCDebug(lcStartup).noquote() << "second start:" << (r.activated ? "activated" : "not activated")
                                  << (r.delivered ? "delivered" : "not delivered") << r.error;

@@ -28,9 +28,10 @@ std::array<bool, 4> ModulesForRun(const std::array<bool, 4> &stored,
 
 // What a second start hands to the running instance: its first parameter, or, when that is
 // "/P" in any case, "/P", a blank and the second parameter; a relative file name is made
-// absolute against workingDir first (the running instance has a folder of its own). At
-// most 255 characters.
-QString HandOffText(const QStringList &parameters, const QString &workingDir);
+// absolute against workingDir first (the running instance has a folder of its own). A text
+// of more than 255 characters is empty, with *tooLong set: it is not handed over.
+QString HandOffText(const QStringList &parameters, const QString &workingDir,
+                    bool *tooLong = nullptr);
 
 // The windows of a run, in the order of their creation. The starter window must be first
 // (its creation resets the flags that later windows set), the bar second (it takes the

@@ -280,10 +280,13 @@ void TestStartup::handOffText_data()
         << QStringList{"\"my file.txt\""} << wd << "\"/home/user/docs/my file.txt\"";
     QTest::newRow("quoted absolute name unchanged") << QStringList{"\"/a b\""} << wd << "\"/a b\"";
     QTest::newRow("lone quote") << QStringList{"\""} << wd << "\"";
-    QTest::newRow("cut to 255") << QStringList{longName} << wd
-                                << (wd + QLatin1Char('/') + longName).left(255);
-    QTest::newRow("print cut to 255") << QStringList{"/p", longName} << wd
-                                      << ("/p " + wd + QLatin1Char('/') + longName).left(255);
+    const QString fits = QString(255 - wd.size() - 1, QLatin1Char('f'));
+    QTest::newRow("exactly 255") << QStringList{fits} << wd << (wd + QLatin1Char('/') + fits);
+    // Cut, the text would name another file: nothing is handed over.
+    QTest::newRow("too long: nothing") << QStringList{longName} << wd << QString();
+    QTest::newRow("print too long: nothing") << QStringList{"/p", longName} << wd << QString();
+    QTest::newRow("quoted too long: nothing") << QStringList{"\"" + longName + "\""} << wd
+                                              << QString();
 }
 
 void TestStartup::handOffText()
@@ -291,7 +294,9 @@ void TestStartup::handOffText()
     QFETCH(QStringList, parameters);
     QFETCH(QString, workingDir);
     QFETCH(QString, text);
-    QCOMPARE(HandOffText(parameters, workingDir), text);
+    bool tooLong = true;
+    QCOMPARE(HandOffText(parameters, workingDir, &tooLong), text);
+    QCOMPARE(tooLong, QByteArray(QTest::currentDataTag()).contains("too long"));
 }
 
 void TestStartup::creationTableKeepsTheOrder()
