@@ -891,6 +891,7 @@ void TEditfrm::OpenInEditor(const QString &Name, const QString &PrevName, bool A
     const int n = CurrentTab();
     const QString s = fullPathOf(Name);
     const QFileInfo info(s);
+    bool loaded = false; // the file's text is in the tab
     if (!info.exists()) {
         // A new file under this name: an empty tab that Save creates.
         ed->NewTextFile(QString());
@@ -903,6 +904,7 @@ void TEditfrm::OpenInEditor(const QString &Name, const QString &PrevName, bool A
         if (info.isFile())
             r = ed->LoadTextFile(s);
         if (r.ok) {
+            loaded = true;
             TabFileNames[n] = s;
             if (AddRecent)
                 AddRecentFile(s);
@@ -918,8 +920,13 @@ void TEditfrm::OpenInEditor(const QString &Name, const QString &PrevName, bool A
     UpdateTabCaption();
     UpdateEditorState();
     if (PrintMode) {
-        sbPrintClick(shiftHeld());
-        New1Click();
+        // A handed-over print request prints the file itself, never an empty page for a
+        // file that is missing or cannot be read (a tab that kept its own text keeps it
+        // too); Shift is not read here.
+        if (loaded)
+            sbPrintClick(false);
+        if (loaded || !info.exists())
+            New1Click();
     }
 }
 
