@@ -1,6 +1,7 @@
 #include "menu/menufrm.h"
 #include "menu/menurows.h"
 #include "menu/menurules.h"
+#include "menu/pmimport.h"
 #include "platform/fontmap.h"
 #include "platform/iconsource.h"
 #include "platform/inifile.h"
@@ -914,7 +915,6 @@ void TMenufrm::InsertMenu1Click() { Beep(); }
 void TMenufrm::Insert1Click() { Beep(); }
 void TMenufrm::Delete1Click() { Beep(); }
 void TMenufrm::Edit1Click() { Beep(); }
-void TMenufrm::AddPMGroups1Click() { Beep(); }
 void TMenufrm::StartMenu1Click() {}
 void TMenufrm::Cut1Click() { Beep(); }
 void TMenufrm::Copy1Click() { Beep(); }
@@ -926,3 +926,126 @@ void TMenufrm::Xfer1Click()
 }
 void TMenufrm::MoveUp1Click() { Beep(); }
 void TMenufrm::MoveDown1Click() { Beep(); }
+
+// ---------------------------------------------------------------------------------------
+// Import of the program groups
+
+namespace {
+
+const QString ProgmanConfirmation = QStringLiteral(
+    "Load (or reload) Program Manager groups into \"PM Groups\" submenu under \"Main Menu\"?");
+const QString ProgmanFailure = QStringLiteral("Unable to converse with Program Manager.");
+
+void warnNoConversation()
+{
+    setScreenCursor(ScreenCursor::Default);
+    Beep();
+    services().dialogs->messageDlg(ProgmanFailure, MsgType::Warning, mbOK);
+}
+
+} // namespace
+
+void TMenufrm::AddPMGroups1Click()
+{
+    // The cursor ends as the default, however the import ends.
+    struct CursorBack {
+        ~CursorBack() { setScreenCursor(ScreenCursor::Default); }
+    } cursorBack;
+
+    GoOne();
+    // The level that was on show could not be stored; the user has been told.
+    if (currentLevel() != 1)
+        return;
+    int found = -1;
+    for (int i = 0; i <= m_store.MenuTotal; ++i) {
+        if (m_store.MenuRecords[size_t(i)].Title.compare(PMGroupsTitle, Qt::CaseInsensitive) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found >= 0)
+        selectRow(found);
+    ListBox1Change();
+
+    if (services().dialogs->messageDlg(ProgmanConfirmation, MsgType::Confirmation,
+                                       mbOK | mbCancel) != mrOk)
+        return;
+    if (m_store.MenuTotal >= MaxMenuEntries - 1) {
+        services().dialogs->messageDlg(QStringLiteral("Already have maximum items here."),
+                                       MsgType::Information, mbOK);
+        return;
+    }
+
+    m_store.MenuModified = true;
+    if (found < 0) {
+        int row = selectedRow();
+        if (row < 0 || row > m_store.MenuTotal + 1)
+            row = 0;
+        for (int i = m_store.MenuTotal; i >= row; --i)
+            m_store.MenuRecords[size_t(i + 1)] = m_store.MenuRecords[size_t(i)];
+        ++m_store.MenuTotal;
+        m_store.ResetItemRecord(row, PMGroupsTitle, true);
+        m_store.MenuRecords[size_t(row)].IconFile = ProgmanIconFile;
+        m_store.MenuRecords[size_t(row)].IconIndex = 0;
+        InsertRowWithIcon(ProgmanIconFile, AddMenuSuffix(PMGroupsTitle), 0, row,
+                          MenuRowKind::Submenu);
+        selectRow(row);
+    }
+
+    grps->clear();
+    setScreenCursor(ScreenCursor::HourGlass);
+    ProgramGroups *progman = services().programGroups;
+    if (!progman || !SettingsFile) {
+        warnNoConversation();
+        return;
+    }
+    try {
+        const bool wasRunning = progman->serverRunning();
+        if (!progman->setLink(ProgmanService, ProgmanService)) {
+            warnNoConversation();
+            return;
+        }
+        if (!progman->openLink()) {
+            progman->closeLink();
+            warnNoConversation();
+            return;
+        }
+        const std::optional<QString> groupList =
+            progman->requestData(QStringLiteral("Groups"), ProgmanRequestTimeout);
+        if (!groupList) {
+            // Without the list, the menus of an earlier import stay as they are.
+            progman->closeLink();
+            setScreenCursor(ScreenCursor::Default);
+            ListBox1Change();
+            if (!wasRunning && progman->serverRunning())
+                progman->closeServer();
+            warnNoConversation();
+            return;
+        }
+
+        const QList<ProgmanGroup> groups = PlanProgmanGroups(ReplyLines(*groupList), *SettingsFile);
+        for (const ProgmanGroup &g : groups)
+            grps->addItem(g.title);
+        WriteProgmanGroupsMenu(*SettingsFile, groups);
+        for (const ProgmanGroup &g : groups) {
+            // A group whose request fails keeps the menu it had.
+            const std::optional<QString> reply = progman->requestData(g.name, ProgmanRequestTimeout);
+            if (!reply)
+                continue;
+            const QStringList entries = ProgmanGroupEntries(*reply);
+            Ui::Menufrm::data->clear();
+            Ui::Menufrm::data->addItems(entries);
+            WriteProgmanGroupMenu(*SettingsFile, g.title, entries);
+        }
+
+        progman->closeLink();
+        setScreenCursor(ScreenCursor::Default);
+        ListBox1Change();
+        QCoreApplication::processEvents();
+        if (!wasRunning && progman->serverRunning())
+            progman->closeServer();
+    } catch (...) {
+        progman->closeLink();
+        warnNoConversation();
+    }
+}
