@@ -9,6 +9,8 @@
 #include "shell/launch.h"
 #include "shell/utils.h"
 
+#include <algorithm>
+
 const QString SnoozeMark = QStringLiteral("  (Snooze)");
 
 namespace {
@@ -243,7 +245,8 @@ bool AlarmCheck::fire(const QString &s)
         return true;
     if (IsAlarmProgram(s)) {
         const QString cmd = TrimBlanks(s.mid(38));
-        if (!cmd.isEmpty())
+        // A command of blanks alone is as empty as none.
+        if (!std::all_of(cmd.begin(), cmd.end(), IsBlank))
             LaunchProgram(cmd, QString(), 1, true);
         return true;
     }

@@ -14,11 +14,14 @@
 #include "shell/modulefonts.h"
 
 #include <QCloseEvent>
+#include <QLoggingCategory>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcAlarms, "skvt.alarms", QtInfoMsg)
 
 const QString SettingsSection = QStringLiteral("Settings");
 constexpr int LayoutMargin = 4;
@@ -231,7 +234,9 @@ void TAlarmfrm::showAlarmPopup()
 {
     // Owned by no window: the pop-up shows also while this window is hidden.
     TAlarmShofrm popup;
+    qCDebug(lcAlarms) << "alarm pop-up open";
     services().dialogs->execModal(&popup);
+    qCDebug(lcAlarms) << "alarm pop-up closed";
 }
 
 void TAlarmfrm::selectFirstAlarmRow()

@@ -8,7 +8,7 @@ SKVT_PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libqt6svg6
-  libcanberra-dev
+  libcanberra-dev sound-theme-freedesktop
   fonts-dejavu-core fonts-liberation
   libbenchmark-dev
   poppler-utils
