@@ -1,11 +1,13 @@
 // Alarm store figures with 10,000 records: reading the settings file, loading the store
 // (with the re-dating of past records), sorting and rebuilding the rows, saving the
 // section and writing the file, and the not-due path of the first-record test that the
-// tick runs every second, which must leave the file alone.
+// tick runs every second, which must leave the file alone; CheckAlarms itself, not due and
+// firing (the record moved on, the store saved, the file written and the store reloaded).
 //
 // Prints milliseconds (or nanoseconds) per operation; run it from the build folder:
 //   bench/alarms_bench [rounds]
 
+#include "alarms/alarmcheck.h"
 #include "alarms/alarmrecord.h"
 #include "alarms/alarmstore.h"
 #include "alarms/alarmvalues.h"
@@ -59,6 +61,38 @@ QString makeRecord(QRandomGenerator &rng, int i)
         + (hour >= 12 ? "pm" : "am") + "  "
         + (program ? QStringLiteral("/usr/bin/backup --job %1").arg(i)
                    : QStringLiteral("Reminder number %1").arg(i));
+}
+
+// Scheduled programs are only counted.
+class BenchStarter : public ProgramStarter {
+public:
+    int starts = 0;
+    int shellExecute(const QString &, const QString &, const QString &, int) override
+    {
+        ++starts;
+        return 33;
+    }
+    int winExec(const QString &, int) override
+    {
+        ++starts;
+        return 33;
+    }
+};
+
+// The window's side of the check: the status line is counted, there is no pop-up.
+class BenchHost : public AlarmCheckHost {
+public:
+    int statusLines = 0;
+    void showLastAlarm(const QString &) override { ++statusLines; }
+    void showAlarmPopup() override {}
+    void selectFirstAlarmRow() override {}
+};
+
+// The first record's own moment.
+QDateTime momentOf(const QString &record)
+{
+    const QDate d(record.mid(2, 4).toInt(), record.mid(6, 2).toInt(), record.mid(8, 2).toInt());
+    return QDateTime(d, QTime(record.mid(10, 2).toInt(), record.mid(12, 2).toInt()));
 }
 
 // Average over the rounds, stopping early once five seconds have gone by.
@@ -167,6 +201,45 @@ int main(int argc, char **argv)
     std::printf("  not-due first-record test       %10.1f ns  (%d due; file %s, %s)\n", perTick,
                 due, after.lastModified() == modified && after.size() == size ? "untouched" : "CHANGED",
                 ini.isDirty() ? "writes pending" : "nothing pending");
+
+    // CheckAlarms as the tick runs it: the status line, then the first record examined.
+    BenchStarter starter;
+    services().starter = &starter;
+    BenchHost host;
+    AlarmCheck check(schedule, host);
+    ModuleFlags[modAlarm] = true;
+    AlarmSettings.Show = false;
+    AlarmSettings.Sound = false;
+    {
+        ini.flush();
+        const QDateTime modified = QFileInfo(path).lastModified();
+        clock.current = momentOf(schedule.store.at(0)).addSecs(-60);
+        constexpr int checks = 200000;
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < checks; ++i)
+            check.CheckAlarms();
+        const double perCheck = double(t.nsecsElapsed()) / checks;
+        std::printf("  CheckAlarms, not due            %10.1f ns  (%s, file %s)\n", perCheck,
+                    AlarmBusy ? "BUSY" : "not busy",
+                    QFileInfo(path).lastModified() == modified && !ini.isDirty() ? "untouched"
+                                                                                 : "CHANGED");
+    }
+    {
+        int fired = 0;
+        const double firing = millisecondsPer(rounds * 4, [&] {
+            clock.current = momentOf(schedule.store.at(0));
+            check.CheckAlarms();
+            while (AlarmBusy)
+                QCoreApplication::processEvents();
+            ini.flush();
+            ++fired;
+        });
+        std::printf("  CheckAlarms, one firing         %10.2f ms  (moved on, saved, written, "
+                    "reloaded; %d fired, %d records left, %d programs started)\n",
+                    firing, fired, schedule.store.Count(), starter.starts);
+    }
+    services().starter = nullptr;
     SettingsFile = nullptr;
     return 0;
 }
