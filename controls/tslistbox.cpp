@@ -1,6 +1,9 @@
 #include "controls/tslistbox.h"
 
+#include <QDrag>
+#include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScrollBar>
 
 TSListBox::TSListBox(QWidget *parent)
@@ -237,4 +240,33 @@ void TSListBox::recalculateExtent()
     for (int row = 0; row < count(); ++row)
         widest = qMax(widest, ItemTextWidth(item(row)->text()));
     setScrollWidthHorz(widest);
+}
+
+void TSListBox::setDragCursor(const QCursor &cursor)
+{
+    m_dragCursor = cursor;
+    m_hasDragCursor = true;
+}
+
+void TSListBox::startDrag(Qt::DropActions)
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid())
+        return;
+    QMimeData *data = model()->mimeData({index});
+    if (!data)
+        return;
+    QPointer<TSListBox> self(this);
+    auto *drag = new QDrag(this);
+    drag->setMimeData(data);
+    if (m_hasDragCursor) {
+        const QPixmap picture = m_dragCursor.pixmap();
+        if (!picture.isNull())
+            drag->setDragCursor(picture, Qt::CopyAction);
+    }
+    m_dragRow = index.row();
+    // A copy only: whatever the target does, no row leaves this list by the drag.
+    drag->exec(Qt::CopyAction, Qt::CopyAction);
+    if (self)
+        m_dragRow = -1;
 }

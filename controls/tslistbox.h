@@ -18,7 +18,12 @@
 // extent grows to the new text's width; however they are removed (deleteString,
 // takeItem) or their text or the font changes, it is recomputed; clearing sets it to 0.
 // It is shown through the horizontal scroll bar's range.
+//
+// Drags: a drag of a row carries the row as a copy, with the drag cursor when one is
+// set; the list itself never moves or removes rows for a drag or a drop. Windows take
+// the drops on the viewport themselves.
 
+#include <QCursor>
 #include <QListWidget>
 
 class TSListBox : public QListWidget {
@@ -45,6 +50,14 @@ public:
     // Selects a row from the program: fires no event.
     void setItemIndex(int index);
 
+    // The cursor shown while a row of this list is dragged over a place that takes it;
+    // the platform's own until one is set.
+    bool hasDragCursor() const { return m_hasDragCursor; }
+    QCursor DragCursor() const { return m_dragCursor; }
+    void setDragCursor(const QCursor &cursor);
+    // The row a drag in progress started from; the selected row when no drag runs.
+    int DraggedRow() const { return m_dragRow >= 0 ? m_dragRow : ItemIndex(); }
+
     // Adding, inserting, deleting and clearing through these keep the extent right.
     void addString(const QString &text);
     void insertString(int index, const QString &text);
@@ -69,6 +82,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void changeEvent(QEvent *event) override;
     void updateGeometries() override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
     bool m_scrollWidthHorzUse = false;
     int m_scrollWidthHorz = 0;
@@ -89,4 +103,7 @@ private:
     bool m_pressInDoubleClick = false; // the view took a double click as a press
     int m_pressRow = -1;       // current row after the press, or as the program set it since
     quint64 m_rowChanges = 0;
+    QCursor m_dragCursor;
+    bool m_hasDragCursor = false;
+    int m_dragRow = -1;
 };

@@ -2,6 +2,8 @@
 #include "menu/menurows.h"
 #include "menu/menurules.h"
 #include "menu/pmimport.h"
+#include "menu/propsfrm.h"
+#include "menu/xferfrm.h"
 #include "platform/fontmap.h"
 #include "platform/iconsource.h"
 #include "platform/inifile.h"
@@ -14,6 +16,10 @@
 #include "shell/utils.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -126,6 +132,9 @@ void TMenufrm::FormCreate()
     ListBox1->viewport()->setMouseTracking(true);
     ListBox1->viewport()->installEventFilter(this);
     ListBox1->installEventFilter(this);
+    // Drops on the list are taken by this window, never by the list itself.
+    ListBox1->viewport()->setAcceptDrops(true);
+    ListBox1->setDragCursor(dragItemCursor());
     ClientArea->installEventFilter(this);
     Panel1->setBuddy(ListBox1); // so that "&&" shows as one ampersand
     connectCommands();
@@ -269,6 +278,7 @@ void TMenufrm::FormShow()
     KeepFormOnScreen(this);
     UpdateMenuButtons();
     setAcceptDrops(true);
+    m_acceptFiles = true;
 }
 
 void TMenufrm::closeEvent(QCloseEvent *event)
@@ -280,6 +290,9 @@ void TMenufrm::closeEvent(QCloseEvent *event)
 void TMenufrm::FormClose()
 {
     setAcceptDrops(false);
+    m_acceptFiles = false;
+    if (::Xferfrm && ::Xferfrm->isVisible())
+        ::Xferfrm->close();
     SaveFormPosition(this, MenuModuleSection);
     SaveLevelIfModified();
     // Commit now, so that a failing write is reported while the user can still see
@@ -309,6 +322,8 @@ bool TMenufrm::eventFilter(QObject *watched, QEvent *event)
     if (watched == ClientArea && event->type() == QEvent::Resize) {
         FormResize();
     } else if (watched == ListBox1->viewport()) {
+        if (dragEvent(event, true))
+            return true;
         switch (event->type()) {
         case QEvent::MouseMove:
             ListBox1MouseMove(static_cast<QMouseEvent *>(event)->position().toPoint());
@@ -717,7 +732,7 @@ static MenuCommandState commandState(const TMenufrm &form, int selected)
     s.currentTitle = form.currentTitle();
     s.homeMenu = form.HomeMenu;
     s.clipFilled = !form.ItemClip.Title.isEmpty();
-    s.transferVisible = false; // the transfer window is not part of this build yet
+    s.transferVisible = ::Xferfrm && ::Xferfrm->isVisible();
     return s;
 }
 
@@ -907,25 +922,420 @@ void TMenufrm::Close1Click()
 }
 
 // ---------------------------------------------------------------------------------------
-// Commands that the entry editing, the import and the transfer window provide; until
-// they are built they refuse with the beep.
-
-void TMenufrm::New1Click() { Beep(); }
-void TMenufrm::InsertMenu1Click() { Beep(); }
-void TMenufrm::Insert1Click() { Beep(); }
-void TMenufrm::Delete1Click() { Beep(); }
-void TMenufrm::Edit1Click() { Beep(); }
 void TMenufrm::StartMenu1Click() {}
-void TMenufrm::Cut1Click() { Beep(); }
-void TMenufrm::Copy1Click() { Beep(); }
-void TMenufrm::Paste1Click() { Beep(); }
+
+// ---------------------------------------------------------------------------------------
+// Entry editing: new, properties, delete, moves, the cut and copy buffer, drags and
+// dropped files. Each command works on the level on show and marks it modified; only a
+// confirmed properties dialog saves it at once.
+
+namespace {
+
+const QString FullLevelText = QStringLiteral("Already have maximum items here.");
+const QString NewItemTitle = QStringLiteral("New Item");
+const QString NewMenuTitle = QStringLiteral("New Menu");
+
+QString rowTextOf(const MenuItemRecord &r)
+{
+    return r.isSubmenu() ? AddMenuSuffix(r.Title) : r.Title;
+}
+
+// A dropped name without the separator a folder may end with; "/" stays.
+QString withoutTrailingSlash(QString path)
+{
+    while (path.size() > 1 && path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path;
+}
+
+} // namespace
+
+void TMenufrm::showFullLevel()
+{
+    services().dialogs->messageDlg(FullLevelText, MsgType::Information, mbOK);
+}
+
+void TMenufrm::insertEntry(int row, const MenuItemRecord &r)
+{
+    if (!m_store.InsertRecord(row, r))
+        return;
+    InsertRowWithIcon(r.IconFile, rowTextOf(r), r.IconIndex, row, r.kind());
+}
+
+void TMenufrm::New1Click()
+{
+    if (shiftHeld())
+        InsertMenu1Click();
+    else
+        Insert1Click();
+}
+
+void TMenufrm::Insert1Click()
+{
+    newEntry(false);
+}
+
+void TMenufrm::InsertMenu1Click()
+{
+    newEntry(true);
+}
+
+void TMenufrm::newEntry(bool submenu)
+{
+    if (m_store.isFull()) {
+        showFullLevel();
+        return;
+    }
+    int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal)
+        p = 0;
+    if (!m_store.InsertRecord(p, MenuItemRecord()))
+        return;
+    if (submenu)
+        m_store.NewMenuRecord(p);
+    else
+        m_store.NewItemRecord(p);
+    const MenuItemRecord &r = m_store.MenuRecords[size_t(p)];
+    InsertRowWithIcon(QString(), rowTextOf(r), 0, p, r.kind());
+    selectRow(p);
+    m_store.MenuModified = true;
+    ListBox1Change();
+    ListBox1->viewport()->repaint();
+
+    const bool confirmed = submenu ? EditSubmenuProperties(true) : EditItemProperties();
+    if (!confirmed) {
+        // The new entry never had a menu of its own: nothing is erased for it.
+        RemoveEntry(false);
+        ListBox1Change();
+    }
+}
+
+void TMenufrm::Edit1Click()
+{
+    const int r = selectedRow();
+    if (r < 0 || r > m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    if (m_store.MenuRecords[size_t(r)].isSubmenu())
+        EditSubmenuProperties();
+    else
+        EditItemProperties();
+}
+
+bool TMenufrm::EditItemProperties()
+{
+    return editProperties(false, false);
+}
+
+bool TMenufrm::EditSubmenuProperties(bool newEntry)
+{
+    return editProperties(true, newEntry);
+}
+
+bool TMenufrm::editProperties(bool submenu, bool newEntry)
+{
+    const int r = selectedRow();
+    if (r < 0 || r > m_store.MenuTotal)
+        return false;
+    // The dialog turns the hourglass back once it has filled itself; this ends it
+    // however the dialog ends.
+    setScreenCursor(ScreenCursor::HourGlass);
+    struct CursorBack {
+        ~CursorBack() { setScreenCursor(ScreenCursor::Default); }
+    } cursorBack;
+
+    const MenuItemRecord old = m_store.MenuRecords[size_t(r)];
+    PropsTitle = old.Title;
+    PropsCommand = old.Command;
+    PropsDirectory = old.Directory;
+    PropsRunState = old.RunState;
+    PropsIconFile = old.IconFile;
+    PropsIconIndex = old.IconIndex;
+
+    TPropsfrm dialog(this);
+    const bool moveSection = submenu && !newEntry;
+    dialog.OkCheck = [this, &old, moveSection](const PropsValues &v) {
+        const QString problem = MenuItemProblem(v.title, v.command, v.directory, v.runState,
+                                                v.iconFile, v.iconIndex);
+        if (!problem.isEmpty() || !moveSection)
+            return problem;
+        return m_store.RenameProblem(old.Title, v.title);
+    };
+    if (services().dialogs->execModal(&dialog) != mrOk)
+        return false;
+
+    MenuItemRecord &rec = m_store.MenuRecords[size_t(r)];
+    rec.Title = PropsTitle;
+    rec.Command = PropsCommand;
+    rec.Directory = PropsDirectory;
+    rec.RunState = qint8(PropsRunState);
+    rec.IconFile = PropsIconFile;
+    rec.IconIndex = qint8(PropsIconIndex);
+    if (QListWidgetItem *item = ListBox1->item(r))
+        item->setText(rowTextOf(rec));
+    selectRow(r);
+    if (rec.IconFile != old.IconFile || rec.IconIndex != old.IconIndex)
+        SetRowIcon(r, rec.IconFile, rec.IconIndex, rec.kind());
+    if (moveSection)
+        m_store.MoveSubmenuSection(old.Title, rec.Title);
+    m_store.MenuModified = true;
+    SaveLevelIfModified();
+    return true;
+}
+
+void TMenufrm::Delete1Click()
+{
+    const int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    const bool submenu = m_store.MenuRecords[size_t(p)].isSubmenu();
+    const QString question = submenu ? QStringLiteral("Delete this menu (and all items below)?")
+                                     : QStringLiteral("Delete this item?");
+    if (services().dialogs->messageDlg(question, MsgType::Confirmation, mbOK | mbCancel) == mrOk)
+        RemoveEntry(submenu);
+    ListBox1Change();
+}
+
+void TMenufrm::RemoveEntry(bool submenu)
+{
+    const int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal)
+        return;
+    // By the record's own title: a row text may end in "..." of its own.
+    if (submenu)
+        m_store.EraseSubmenuSection(m_store.MenuRecords[size_t(p)].Title);
+    m_store.RemoveRecord(p);
+    delete ListBox1->takeItem(p);
+    if (ListBox1->count() > 0)
+        selectRow(qMin(p, ListBox1->count() - 1));
+    else
+        selectRow(-1);
+    m_store.MenuModified = true;
+}
+
+void TMenufrm::MoveUp1Click()
+{
+    const int p = selectedRow();
+    if (p <= 0 || p > m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    m_store.MoveRecord(p, p - 1);
+    // The row goes with its text and picture.
+    ListBox1->insertItem(p - 1, ListBox1->takeItem(p));
+    selectRow(p - 1);
+    ListBox1Change();
+    m_store.MenuModified = true;
+}
+
+void TMenufrm::MoveDown1Click()
+{
+    const int p = selectedRow();
+    if (p < 0 || p >= m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    m_store.MoveRecord(p, p + 1);
+    ListBox1->insertItem(p + 1, ListBox1->takeItem(p));
+    selectRow(p + 1);
+    ListBox1Change();
+    m_store.MenuModified = true;
+}
+
+void TMenufrm::Cut1Click()
+{
+    const int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    ItemClip = m_store.MenuRecords[size_t(p)];
+    RemoveEntry(false);
+    ListBox1Change();
+    m_store.MenuModified = true;
+}
+
+void TMenufrm::Copy1Click()
+{
+    const int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal) {
+        Beep();
+        return;
+    }
+    ItemClip = m_store.MenuRecords[size_t(p)];
+}
+
+void TMenufrm::Paste1Click()
+{
+    if (m_store.isFull() || ItemClip.Title.isEmpty()) {
+        Beep();
+        return;
+    }
+    int p = selectedRow();
+    if (p < 0 || p > m_store.MenuTotal)
+        p = 0;
+    insertEntry(p, ItemClip);
+    selectRow(p);
+    ListBox1Change();
+    m_store.MenuModified = true;
+}
+
 void TMenufrm::Xfer1Click()
 {
-    Beep();
+    if (::Xferfrm) {
+        if (::Xferfrm->isVisible())
+            ::Xferfrm->close();
+        else
+            ::Xferfrm->show();
+    }
     UpdateMenuButtons();
 }
-void TMenufrm::MoveUp1Click() { Beep(); }
-void TMenufrm::MoveDown1Click() { Beep(); }
+
+// ---------------------------------------------------------------------------------------
+// Drags and dropped files
+
+bool TMenufrm::LBDragOver(const QObject *source) const
+{
+    if (!source)
+        return false;
+    return source == ListBox1 || (::Xferfrm && source == ::Xferfrm->transferList());
+}
+
+void TMenufrm::LBDragDrop(const QObject *source, const QPoint &pos)
+{
+    if (!LBDragOver(source))
+        return;
+    const QModelIndex at = ListBox1->indexAt(pos);
+    if (source == ListBox1) {
+        const int s = ListBox1->DraggedRow();
+        if (s < 0 || s > m_store.MenuTotal)
+            return;
+        const int t = at.isValid() ? at.row() : ListBox1->count() - 1;
+        if (t != s) {
+            m_store.MoveRecord(s, t);
+            ListBox1->insertItem(t, ListBox1->takeItem(s));
+        }
+        selectRow(t);
+        m_store.MenuModified = true;
+        return;
+    }
+    TXferfrm *xfer = ::Xferfrm;
+    if (m_store.isFull()) {
+        showFullLevel();
+        return;
+    }
+    const int s = xfer->TransferSelectedRow;
+    if (s < 0 || s >= xfer->entryCount())
+        return;
+    const int t = at.isValid() ? at.row() : m_store.MenuTotal + 1;
+    insertEntry(t, xfer->TransferRecords[size_t(s)]);
+    selectRow(t);
+    ListBox1->setFocus();
+    xfer->RemoveXferItem(s);
+    m_store.MenuModified = true;
+}
+
+void TMenufrm::WMDropFiles(const QStringList &names)
+{
+    for (const QString &name : names) {
+        if (m_store.isFull()) {
+            showFullLevel();
+            break;
+        }
+        AddDroppedFile(name);
+    }
+}
+
+void TMenufrm::AddDroppedFile(const QString &path)
+{
+    if (m_store.isFull()) {
+        showFullLevel();
+        return;
+    }
+    const QString file = withoutTrailingSlash(path);
+    MenuItemRecord r;
+    r.Title = TitleFromFileName(file);
+    // A name with a blank is quoted, so that it starts as one program.
+    r.Command = file.contains(QLatin1Char(' ')) ? QLatin1Char('"') + file + QLatin1Char('"') : file;
+    const qsizetype slash = file.lastIndexOf(QLatin1Char('/'));
+    r.Directory = slash < 0 ? QString() : RemoveBackslash(file.left(slash + 1));
+    r.RunState = 1;
+    r.IconFile = file;
+    r.IconIndex = 0;
+    const QString problem = MenuItemProblem(r);
+    if (!problem.isEmpty()) {
+        services().dialogs->messageDlg(problem, MsgType::Warning, mbOK);
+        return;
+    }
+    const int row = m_store.MenuTotal + 1;
+    if (!m_store.InsertRecord(row, r))
+        return;
+    AddRowWithIcon(r.IconFile, r.Title, r.IconIndex, MenuRowKind::Item);
+    selectRow(ListBox1->count() - 1);
+    m_store.MenuModified = true;
+    ListBox1Change();
+}
+
+// The list never takes a drop itself: its viewport's drag events come here, and so do
+// the window's own, where a row dropped beside the list counts as below its last row.
+bool TMenufrm::dragEvent(QEvent *event, bool overList)
+{
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove: {
+        auto *e = static_cast<QDragMoveEvent *>(event);
+        const bool files = !e->source() && m_acceptFiles && e->mimeData()->hasUrls();
+        if (files || LBDragOver(e->source())) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    case QEvent::DragLeave:
+        return true;
+    case QEvent::Drop: {
+        auto *e = static_cast<QDropEvent *>(event);
+        if (LBDragOver(e->source())) {
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            LBDragDrop(e->source(), overList ? e->position().toPoint() : QPoint(-1, -1));
+        } else if (!e->source() && m_acceptFiles && e->mimeData()->hasUrls()) {
+            QStringList names;
+            for (const QUrl &url : e->mimeData()->urls())
+                if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+                    names.append(url.toLocalFile());
+            e->setDropAction(Qt::CopyAction);
+            e->accept();
+            WMDropFiles(names);
+        } else {
+            e->ignore();
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void TMenufrm::dragEnterEvent(QDragEnterEvent *event)
+{
+    dragEvent(event, false);
+}
+
+void TMenufrm::dragMoveEvent(QDragMoveEvent *event)
+{
+    dragEvent(event, false);
+}
+
+void TMenufrm::dropEvent(QDropEvent *event)
+{
+    dragEvent(event, false);
+}
 
 // ---------------------------------------------------------------------------------------
 // Import of the program groups

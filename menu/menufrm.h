@@ -70,6 +70,19 @@ public:
     // it could not be stored; the level then stays modified and on show.
     bool SaveLevelIfModified();
 
+    // Entry editing on the level on show.
+    bool EditItemProperties();
+    // newEntry: the entry New Menu just made, which has no menu of its own to move.
+    bool EditSubmenuProperties(bool newEntry = false);
+    void RemoveEntry(bool submenu);
+    // Drags onto the list (or beside it) from the list itself or the transfer window;
+    // pos in the list's coordinates, a point on no row meaning below the last row.
+    bool LBDragOver(const QObject *source) const;
+    void LBDragDrop(const QObject *source, const QPoint &pos);
+    // Files dropped from outside the program, in order.
+    void WMDropFiles(const QStringList &names);
+    void AddDroppedFile(const QString &path);
+
     int menuFontMin() const { return m_menuFontMin; }
     int menuFontMax() const { return m_menuFontMax; }
     bool overRowPicture() const { return m_overRowPicture; }
@@ -114,6 +127,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     class RowSink;
@@ -139,6 +155,13 @@ private:
     QIcon extractIcon(const QString &iconFile, int iconIndex) const;
     void updateMenuItems();
     bool shiftHeld() const;
+    // Entry editing helpers.
+    void newEntry(bool submenu);
+    bool editProperties(bool submenu, bool newEntry);
+    void insertEntry(int row, const MenuItemRecord &r);
+    void showFullLevel();
+    bool dragEvent(QEvent *event, bool overList);
+    bool m_acceptFiles = false;
 
     // The popups of the list and of the status line.
     QMenu *PopupMenu1 = nullptr;

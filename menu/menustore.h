@@ -130,6 +130,30 @@ public:
     // left as it is.
     static void WriteDefaultMenu();
 
+    // Record movements of the level on show (menuedit.cpp); the window's rows follow.
+    // A level is full at MaxMenuEntries entries.
+    bool isFull() const { return MenuTotal >= MaxMenuEntries - 1; }
+    // Records p..last move one place down and r goes to p (0..MenuTotal + 1). False, and
+    // nothing changes, when the level is full or p is outside.
+    bool InsertRecord(int p, const MenuItemRecord &r);
+    // Records p + 1..last move one place up. False when p is not an entry.
+    bool RemoveRecord(int p);
+    // Record s goes to place t, the ones between close up. False when either is outside.
+    bool MoveRecord(int s, int t);
+
+    // Whether a menu's section belongs to the root or to a level on the way down to the
+    // one on show: such a section is never erased or moved by an entry's command.
+    bool isLevelOnStack(const QString &title) const;
+    // The section of a deleted submenu entry, erased unless it is a level on the stack.
+    void EraseSubmenuSection(const QString &title);
+    // Why a submenu entry may not go from title oldTitle to newTitle: its section holds
+    // entries and a menu of the new title exists already. Empty when it may.
+    QString RenameProblem(const QString &oldTitle, const QString &newTitle) const;
+    // Moves the section of a renamed submenu entry, its stored texts whole. Nothing moves
+    // when the titles differ only in case, the old menu holds no entries, or it is a level
+    // on the stack. False when RenameProblem refuses.
+    bool MoveSubmenuSection(const QString &oldTitle, const QString &newTitle);
+
 private:
     // Entries past the 50th of a hand-edited section, kept so that saving the level
     // writes them back after its rows instead of dropping them.
