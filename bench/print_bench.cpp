@@ -1,6 +1,6 @@
-// Figures for the editor's printing of a 10 MB text of about 200,000 lines: the quick
-// print to a PDF file (the paper wrap it runs first included) and print to file, each with
-// its time, the pages or bytes written, and the peak memory while it ran.
+// Figures for the editor's printing of a 10 MB text of about 200,000 lines: the paper wrap
+// that printing runs first, the quick print to a PDF file and print to file, each with its
+// time, the pages or bytes written, and the peak memory while it ran.
 //
 //   print_bench            in a temporary folder, removed afterwards
 //   print_bench --keep     the same, and leave the files in place
@@ -136,14 +136,19 @@ int main(int argc, char **argv)
     pdf.pdfFileName = dir.filePath(QStringLiteral("text.pdf"));
     pdf.paper = QPageSize::A4;
     CurrentPrinter() = pdf;
-    resetPeak();
-    const qint64 before = peakMemory();
+    // The paper wrap that the quick print runs first, on its own.
     QElapsedTimer t;
     t.start();
+    w->ColumnWrap1Click();
+    std::printf("paper wrap: %lld ms, %lld lines\n", static_cast<long long>(t.elapsed()),
+                static_cast<long long>(w->CurrentEditor()->LineTotal()));
+    resetPeak();
+    const qint64 before = peakMemory();
+    t.restart();
     w->sbPrintClick(false);
     const qint64 pdfMs = t.elapsed();
     const qint64 pdfPeak = peakMemory();
-    std::printf("quick print to PDF: %lld ms (paper wrap included), %d pages, %.1f MB file, "
+    std::printf("quick print to PDF: %lld ms, %d pages, %.1f MB file, "
                 "peak memory %.1f MB (%.1f MB above the loaded text)\n",
                 static_cast<long long>(pdfMs), pdfPages(pdf.pdfFileName),
                 mb(QFileInfo(pdf.pdfFileName).size()), mb(pdfPeak), mb(pdfPeak - before));

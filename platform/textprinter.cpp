@@ -49,6 +49,9 @@ struct TextPrinter::Job {
     QPagedPaintDevice *device = nullptr;
     QPainter painter;
     std::unique_ptr<QFontMetricsF> metrics;
+    // Advances of the printable ASCII characters, so that most lines are measured
+    // without shaping them (the sum is never narrower than the shaped text).
+    qreal asciiAdvance[95] = {};
     qreal width = 0, height = 0;
     qreal lineHeight = 1, ascent = 0;
     qreal y = 0;
@@ -62,6 +65,8 @@ struct TextPrinter::Job {
         metrics = std::make_unique<QFontMetricsF>(painter.font(), device);
         lineHeight = std::max<qreal>(1, metrics->lineSpacing());
         ascent = metrics->ascent();
+        for (int c = 32; c < 127; ++c)
+            asciiAdvance[c - 32] = metrics->horizontalAdvance(QChar(c));
         width = device->width();
         height = device->height();
     }
@@ -87,9 +92,26 @@ struct TextPrinter::Job {
 
     // The end of the longest piece from `from` that fits the width; at least one
     // character (a surrogate pair stays whole).
+    // The width of plain ASCII text from the table, or -1 for other text.
+    qreal asciiWidth(QStringView s) const
+    {
+        qreal w = 0;
+        for (QChar c : s) {
+            const char16_t u = c.unicode();
+            if (u < 32 || u >= 127)
+                return -1;
+            w += asciiAdvance[u - 32];
+        }
+        return w;
+    }
+
     qsizetype fitEnd(QStringView s, qsizetype from) const
     {
-        if (metrics->horizontalAdvance(s.mid(from).toString()) <= width)
+        const QStringView rest = s.mid(from);
+        qreal w = asciiWidth(rest);
+        if (w < 0)
+            w = metrics->horizontalAdvance(rest.toString());
+        if (w <= width)
             return s.size();
         qreal used = 0;
         qsizetype i = from;
