@@ -13,6 +13,15 @@ const QString FiltersSection = QStringLiteral("Filters");
 const QString AllFiles = QStringLiteral("All Files|*.*");
 
 // File names keep their case here: two names are one file only when they are equal.
+// Only characters up to a blank: names no file.
+bool isBlankText(const QString &text)
+{
+    for (QChar c : text)
+        if (!IsBlank(c))
+            return false;
+    return true;
+}
+
 bool sameName(const QString &a, const QString &b)
 {
     return a == b;
@@ -36,7 +45,7 @@ bool RecentFileList::contains(const QString &name) const
 
 bool RecentFileList::add(const QString &name)
 {
-    if (TrimBlanks(name).isEmpty() || contains(name) || !IsStorableName(name))
+    if (isBlankText(name) || contains(name) || !IsStorableName(name))
         return false;
     for (int i = Count - 1; i > 0; --i)
         m_entries[i] = m_entries[i - 1];
@@ -150,7 +159,7 @@ QStringList DialogFilters(const QString &filterText)
     for (qsizetype i = 0; i < parts.size(); i += 2) {
         const QString description = parts.at(i);
         QString masks = i + 1 < parts.size() ? parts.at(i + 1) : QString();
-        if (TrimBlanks(masks).isEmpty())
+        if (isBlankText(masks))
             masks = QStringLiteral("*");
         QStringList list = masks.split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString &m : list) {
@@ -199,7 +208,7 @@ HandOff ReadHandOff(const QString &text)
         h.print = true;
         name = name.mid(3);
     }
-    if (TrimBlanks(name).isEmpty())
+    if (isBlankText(name))
         return HandOff{};
     h.name = name;
     return h;

@@ -534,8 +534,6 @@ void TEditfrm::TabSet1Click()
     if (isVisible())
         CurrentEditor()->setFocus();
     UpdateEditorState();
-    TTextFileEditor *ed = CurrentEditor();
-    MemoShowStatus(ed->CaretLine(), ed->CaretColumn());
 }
 
 void TEditfrm::TabSet1MouseDown(QMouseEvent *event)
@@ -586,6 +584,8 @@ void TEditfrm::UpdateEditorState()
     sbWrap2->setChecked(!ed->WordWrap());
     sbEWrap->setChecked(!ed->WrapToWindow());
     sbEWrap2->setChecked(ed->WrapToWindow());
+    // The status line follows the states just set, also after a change of tab or name.
+    MemoShowStatus(ed->CaretLine(), ed->CaretColumn());
 }
 
 void TEditfrm::Edit1Click()
