@@ -719,6 +719,12 @@ void TestSetupfrm::placeIsRestoredAndSaved()
     m_setup = std::make_unique<TSetupfrm>();
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     QCOMPARE(m_setup->pos(), QPoint((screen.width() - 316) / 2, (screen.height() - 414) / 2));
+
+    // A place past the screen's edges is pulled back when the dialog shows.
+    m_setup->move(screen.width() - 20, screen.height() - 10);
+    m_setup->show();
+    QVERIFY(m_setup->frameGeometry().right() < screen.width());
+    QVERIFY(m_setup->frameGeometry().bottom() < screen.height());
 }
 
 QTEST_MAIN(TestSetupfrm)
