@@ -163,6 +163,20 @@ const std::array<FormCreation, FormSlotCount> creationOrder = {{
 
 StartupForms *runningForms = nullptr;
 
+// Start-up's state for a quit request that comes before the windows exist.
+bool windowsCreated = false;
+bool quitRequestedEarly = false;
+
+// The close request to the main window; true when the program is going to end.
+bool RequestClose()
+{
+    if (!Fakefrm) {
+        QCoreApplication::quit();
+        return true;
+    }
+    return Fakefrm->close();
+}
+
 bool isSlash(QChar c)
 {
     return c == QLatin1Char('/');
@@ -418,6 +432,17 @@ int ProgramStartup()
         qCWarning(lcStartup).noquote() << instance->error();
     qCDebug(lcStartup) << "first start";
 
+    // A termination signal or the session's end is a close request to the main window.
+    // Until every window of the run exists it is kept and made once they do, so that a
+    // quit at any moment of the start-up ends the program the same way as later.
+    SessionEndRequests::install([] {
+        if (!windowsCreated) {
+            quitRequestedEarly = true;
+            return true;
+        }
+        return RequestClose();
+    });
+
     // A module whose windows this build lacks is off for this run; the switches as stored
     // stay in PendingModuleFlags, so that the Setup dialog writes Mods back unchanged.
     ModuleFlags = ModulesForRun(ModuleFlags, BuiltModules());
@@ -450,22 +475,23 @@ int ProgramStartup()
             splash->close();
     }
 
-    // A termination signal or the session's end is a close request to the main window.
-    SessionEndRequests::install([] {
-        if (!Fakefrm) {
-            QCoreApplication::quit();
-            return true;
-        }
-        return Fakefrm->close();
-    });
+    // A request made meanwhile runs in the next event loop: the bar's first show may run
+    // one of its own (a message box) before the main loop starts.
+    windowsCreated = true;
+    if (quitRequestedEarly)
+        QTimer::singleShot(0, [] { RequestClose(); });
 
-    // 8. The bar, then the message loop.
+    // 8. The bar, then the message loop. An exit that went through while the bar was
+    // being shown ended only that box's loop; the main loop is then not entered at all.
     if (QWidget *bar = forms.form(FormSlot::Mainfrm)) {
+        qCDebug(lcStartup) << "showing the bar";
         bar->show();
         bar->repaint();
     }
     QTimer::singleShot(0, [] { qCDebug(lcStartup) << "first idle"; });
-    QApplication::exec();
+    if (!BarClosing && Fakefrm)
+        QApplication::exec();
+    qCDebug(lcStartup) << "ending";
 
     forms.destroyAll();
     instance.reset(); // the lock goes last: until here a second start finds us

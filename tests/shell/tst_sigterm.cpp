@@ -40,6 +40,8 @@ class TestSigterm : public QObject {
 private Q_SLOTS:
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
+    void quitDuringStartup_data();
+    void quitDuringStartup();
 };
 
 void TestSigterm::signalEndsTheProgram_data()
@@ -104,6 +106,86 @@ void TestSigterm::signalEndsTheProgram()
         written.readString(QStringLiteral("Main"), QStringLiteral("Position"), QString());
     QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+ -?\\d+$")).match(position).hasMatch(),
              qPrintable(QStringLiteral("Position=") + position));
+}
+
+void TestSigterm::quitDuringStartup_data()
+{
+    QTest::addColumn<bool>("waitForWarning");
+    QTest::newRow("as soon as the signal is taken") << false;
+    QTest::newRow("while the settings-size warning is open") << true;
+}
+
+// A settings file over the size limit opens a warning during the bar's first show, before
+// the main loop runs; a quit then must end the program all the same, not leave it running
+// with no window and the instance lock held.
+void TestSigterm::quitDuringStartup()
+{
+    QFETCH(bool, waitForWarning);
+    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
+    if (!QFileInfo(binary).isExecutable())
+        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
+
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner));
+    {
+        QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nShowSplash=0\n[Filler]\n");
+        for (int i = 0; ini.size() <= 70000; ++i)
+            ini.write(QByteArray("Key") + QByteArray::number(i) + '=' + QByteArray(60, 'x') + '\n');
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("SKVT_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(env);
+    program.start(binary, QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+
+    QByteArray log;
+    const QDeadlineTimer ready(30000);
+    const auto isReady = [&] {
+        log += program.readAllStandardError();
+        if (!catches(program.processId(), SIGTERM))
+            return false;
+        return !waitForWarning || log.contains("showing the bar");
+    };
+    while (!isReady() && program.state() == QProcess::Running && !ready.hasExpired())
+        QTest::qWait(20);
+    QVERIFY2(program.state() == QProcess::Running, "the program ended by itself");
+    QVERIFY2(isReady(), log.constData());
+    if (waitForWarning)
+        QTest::qWait(300); // the box's own loop is running by now
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool finished = program.waitForFinished(30000);
+    if (!finished)
+        program.kill();
+    log += program.readAllStandardError();
+    QVERIFY2(finished, "the program did not end after the signal");
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+
+    const IniFile written(home.path() + QStringLiteral("/SKVT.INI"));
+    const QString position =
+        written.readString(QStringLiteral("Main"), QStringLiteral("Position"), QString());
+    QVERIFY2(QRegularExpression(QStringLiteral("^-?\\d+ -?\\d+$")).match(position).hasMatch(),
+             qPrintable(QStringLiteral("Position=") + position));
+    // The filler came through the commit untouched.
+    QCOMPARE(written.readString(QStringLiteral("Filler"), QStringLiteral("Key0"), QString()),
+             QString(60, QLatin1Char('x')));
 }
 
 QTEST_GUILESS_MAIN(TestSigterm)
