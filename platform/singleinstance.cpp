@@ -1,6 +1,7 @@
 #include "platform/singleinstance.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -10,10 +11,13 @@
 #include <QLoggingCategory>
 #include <QPointer>
 #include <QStringDecoder>
+#include <QSysInfo>
 #include <QThread>
 #include <QTimer>
 
 #include <cerrno>
+#include <csignal>
+#include <cstring>
 #include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -156,24 +160,104 @@ QString userName()
     return qEnvironmentVariable("USER");
 }
 
-// Our own folder under the temporary folder, made private; empty when the name is taken by
-// something that is not a folder of ours (another user's folder, a symlink).
-QString privateTempFolder()
+// True when the socket for an instance name fits a socket address in dir.
+bool socketPathFits(const QString &dir, const QString &name)
 {
-    const QByteArray fallback =
-        QFile::encodeName(QDir::tempPath() + QLatin1String("/skvt-") + QString::number(::getuid()));
-    if (::mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
+    return QFile::encodeName(dir + QLatin1Char('/') + name + QLatin1String(".socket")).size()
+           <= MaxSocketPath;
+}
+
+// A folder of ours that only we may write in (it may be reached through a link: it is the
+// user's own folder, named by the user's own settings).
+bool isFolderOnlyWeWrite(const QByteArray &path)
+{
+    struct stat st = {};
+    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
+           && (st.st_mode & 0022) == 0;
+}
+
+// Folder leaf in the user's own folder parent, made private; empty when parent is not a
+// folder only we write in, or leaf is taken by something that is not a folder of ours.
+QString privateSubfolder(const QString &parent, const QString &leaf)
+{
+    if (parent.isEmpty() || !isFolderOnlyWeWrite(QFile::encodeName(parent)))
         return QString();
-    if (!isPrivateFolderOfOurs(fallback, false))
+    const QByteArray path = QFile::encodeName(parent + QLatin1Char('/') + leaf);
+    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
-    if (!isPrivateFolderOfOurs(fallback, true) && ::chmod(fallback.constData(), 0700) != 0)
+    if (!isPrivateFolderOfOurs(path, false))
         return QString();
-    return QFile::decodeName(fallback);
+    if (!isPrivateFolderOfOurs(path, true) && ::chmod(path.constData(), 0700) != 0)
+        return QString();
+    return QFile::decodeName(path);
+}
+
+// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made when missing.
+QString cacheFolder()
+{
+    QString dir = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (dir.isEmpty() || !dir.startsWith(QLatin1Char('/'))) {
+        const QString home = QDir::homePath();
+        if (home.isEmpty() || home == QLatin1String("/"))
+            return QString();
+        dir = home + QLatin1String("/.cache");
+    }
+    ::mkdir(QFile::encodeName(dir).constData(), 0700);
+    return dir;
+}
+
+// Without a usable runtime folder the lock and socket go to a private folder of ours in
+// the user's own settings folder, else in the user's cache folder; never in a folder that
+// others share, where another user could plant the name first. Empty when none fits.
+QString privateFallbackFolder(const QString &settingsDir, const QString &name)
+{
+    const QString candidates[] = {
+        privateSubfolder(settingsDir, QStringLiteral(".skvt-runtime")),
+        privateSubfolder(cacheFolder(), QStringLiteral("skvt-runtime")),
+    };
+    for (const QString &dir : candidates)
+        if (!dir.isEmpty() && socketPathFits(dir, name))
+            return dir;
+    return QString();
+}
+
+// True when the process may still be running (it exists, though perhaps not as ours).
+bool processExists(qint64 pid)
+{
+    return pid > 0 && (::kill(pid_t(pid), 0) == 0 || errno == EPERM);
+}
+
+// True when a running instance of this user takes a connection on the socket.
+bool peerAnswers(const QString &socketPath)
+{
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(500))
+        return false;
+    const bool ours = peerIsSameUser(socket.socketDescriptor());
+    socket.abort();
+    return ours;
+}
+
+// Removes what stands at path (a file, a link, an empty folder); false with the reason
+// when it cannot be removed.
+bool removeInTheWay(const QString &path, QString *why)
+{
+    const QByteArray p = QFile::encodeName(path);
+    struct stat st = {};
+    if (::lstat(p.constData(), &st) != 0)
+        return errno == ENOENT;
+    const int result = S_ISDIR(st.st_mode) ? ::rmdir(p.constData()) : ::unlink(p.constData());
+    if (result == 0 || errno == ENOENT)
+        return true;
+    if (why)
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+    return false;
 }
 
 } // namespace
 
-QString SingleInstance::runtimeDirectory()
+QString SingleInstance::runtimeDirectory(const QString &settingsDir)
 {
     const QByteArray env = qgetenv("XDG_RUNTIME_DIR");
     // The runtime folder must be ours; others must not be able to plant names in it.
@@ -182,7 +266,7 @@ QString SingleInstance::runtimeDirectory()
         if (::stat(env.constData(), &st) == 0 && (st.st_mode & 0022) == 0)
             return QFile::decodeName(env);
     }
-    return privateTempFolder();
+    return privateFallbackFolder(settingsDir, instanceName(settingsDir));
 }
 
 QString SingleInstance::instanceName(const QString &settingsDir)
@@ -197,20 +281,19 @@ QString SingleInstance::instanceName(const QString &settingsDir)
 }
 
 SingleInstance::SingleInstance(const QString &settingsDir, QObject *parent)
-    : SingleInstance(runtimeDirectory(), instanceName(settingsDir), parent)
+    : SingleInstance(runtimeDirectory(settingsDir), instanceName(settingsDir), parent, settingsDir)
 {
 }
 
-SingleInstance::SingleInstance(const QString &dir, const QString &name, QObject *parent)
+SingleInstance::SingleInstance(const QString &dir, const QString &name, QObject *parent,
+                               const QString &settingsDir)
     : QObject(parent)
 {
     QString base = dir;
-    if (!base.isEmpty()
-        && QFile::encodeName(base + QLatin1Char('/') + name + QLatin1String(".socket")).size()
-               > MaxSocketPath) {
-        // A socket address holds only so much; a long runtime path falls back to ours,
-        // checked like the runtime folder itself.
-        base = privateTempFolder();
+    if (!base.isEmpty() && !socketPathFits(base, name)) {
+        // A socket address holds only so much; a long runtime path falls back to our
+        // private folder.
+        base = privateFallbackFolder(settingsDir, name);
     }
     if (base.isEmpty()) {
         m_error = QStringLiteral("There is no private runtime folder for the instance lock.");
@@ -230,20 +313,53 @@ bool SingleInstance::tryBecomeFirst()
     m_lock = std::make_unique<QLockFile>(m_lockPath);
     // Only a dead owner makes a lock stale, never its age: the first instance runs for days.
     m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        m_first = true;
-        return true;
+    const QDeadlineTimer settle(1000);
+    for (int takeOvers = 0;; ++takeOvers) {
+        if (m_lock->tryLock(0)) {
+            m_first = true;
+            return true;
+        }
+        if (m_lock->error() != QLockFile::LockFailedError)
+            break;
+        // Held by a live instance when one answers on the socket, or when the lock names a
+        // process of this machine that is still running (it may not listen yet).
+        qint64 pid = 0;
+        QString host;
+        QString app;
+        const bool readable = m_lock->getLockInfo(&pid, &host, &app);
+        if (peerAnswers(m_socketPath)
+            || (readable && host == QSysInfo::machineHostName() && processExists(pid))
+            || takeOvers >= 3) {
+            m_lock.reset();
+            m_first = false;
+            return false;
+        }
+        // A lock that cannot be read may be one that a start writes this very moment.
+        const QFileInfo info(m_lockPath);
+        if (!readable && info.isFile() && !info.isSymLink() && !settle.hasExpired()
+            && info.lastModified().msecsTo(QDateTime::currentDateTime()) < 1000) {
+            QThread::msleep(50);
+            continue;
+        }
+        // Nobody holds it: an empty or garbled file, a dangling link, a folder, a lock of
+        // another machine or of a process long gone. Take it over.
+        QString why;
+        if (!removeInTheWay(m_lockPath, &why)) {
+            m_error = QStringLiteral("The instance lock %1 is in the way and cannot be removed: %2. "
+                                     "Remove it, then start Vantoro again.")
+                          .arg(m_lockPath, why);
+            m_blocked = true;
+            m_lock.reset();
+            m_first = true;
+            return true;
+        }
+        qCDebug(lcInstance).noquote() << "took over the lock" << m_lockPath;
     }
-    if (m_lock->error() != QLockFile::LockFailedError) {
-        // The lock cannot be made at all (no permission, no space): run on our own.
-        m_error = QStringLiteral("The instance lock %1 cannot be made.").arg(m_lockPath);
-        m_lock.reset();
-        m_first = true;
-        return true;
-    }
+    // The lock cannot be made at all (no permission, no space): run on our own.
+    m_error = QStringLiteral("The instance lock %1 cannot be made.").arg(m_lockPath);
     m_lock.reset();
-    m_first = false;
-    return false;
+    m_first = true;
+    return true;
 }
 
 class StarterConnection : public QObject {
@@ -403,8 +519,16 @@ bool SingleInstance::listen()
     }
     if (m_server->isListening())
         return true;
-    // We hold the lock, so a socket file that is there was left by a crashed instance.
-    QLocalServer::removeServer(m_socketPath);
+    // We hold the lock, so whatever is at the socket's name was left by a crashed
+    // instance or planted: it goes, unless it cannot.
+    QString why;
+    if (!removeInTheWay(m_socketPath, &why)) {
+        m_error = QStringLiteral("The instance socket %1 is in the way and cannot be removed: %2. "
+                                 "Remove it, then start Vantoro again.")
+                      .arg(m_socketPath, why);
+        m_blocked = true;
+        return false;
+    }
     if (!m_server->listen(m_socketPath)) {
         m_error = QStringLiteral("Cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
         return false;
@@ -475,32 +599,43 @@ SingleInstance::HandOffResult SingleInstance::handOff(const QString &socketPath,
     HandOffResult r;
     const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    // The first instance may still be on its way to listening: try again until the limit.
-    for (;;) {
-        socket.connectToServer(socketPath);
-        const qint64 left = deadline.remainingTime();
-        if (socket.waitForConnected(int(qMax<qint64>(left, 0))))
-            break;
-        socket.abort();
-        if (deadline.hasExpired()) {
-            r.error = QStringLiteral("no running instance answers");
+    qint32 answer = 0;
+    for (bool turnedAway = false;; turnedAway = true) {
+        // The first instance may still be on its way to listening: try again until the
+        // limit. After it turned this start away (all its places were taken) it is
+        // listening, so a refused connection now means it has gone.
+        for (;;) {
+            socket.connectToServer(socketPath);
+            const qint64 left = deadline.remainingTime();
+            if (socket.waitForConnected(int(qMax<qint64>(left, 0))))
+                break;
+            socket.abort();
+            if (turnedAway || deadline.hasExpired()) {
+                r.error = QStringLiteral("no running instance answers");
+                return r;
+            }
+            QThread::msleep(quint64(qMin<qint64>(50, deadline.remainingTime())));
+        }
+        // Hand nothing to a process of another user that sits on our name.
+        if (!peerIsSameUser(socket.socketDescriptor())) {
+            socket.abort();
+            r.error = QStringLiteral("the socket belongs to another user");
             return r;
         }
-        QThread::msleep(quint64(qMin<qint64>(50, deadline.remainingTime())));
-    }
-    // Hand nothing to a process of another user that sits on our name.
-    if (!peerIsSameUser(socket.socketDescriptor())) {
+        r.connected = true;
+        const bool sent =
+            sendFrame(socket, StarterFrame::encodeRequest(StarterFrame::Activate), deadline);
+        if (sent && readAnswer(socket, StarterFrame::Activate, deadline, answer))
+            break;
+        // Hung up on before any answer: every place was taken; try again while there is
+        // time. A silent instance keeps the connection until the limit instead.
+        const bool hungUp = socket.state() != QLocalSocket::ConnectedState;
         socket.abort();
-        r.error = QStringLiteral("the socket belongs to another user");
-        return r;
-    }
-    r.connected = true;
-    qint32 answer = 0;
-    if (!sendFrame(socket, StarterFrame::encodeRequest(StarterFrame::Activate), deadline)
-        || !readAnswer(socket, StarterFrame::Activate, deadline, answer)) {
-        r.error = QStringLiteral("the running instance did not answer in time");
-        socket.abort();
-        return r;
+        if (!hungUp || deadline.hasExpired()) {
+            r.error = QStringLiteral("the running instance did not answer in time");
+            return r;
+        }
+        QThread::msleep(quint64(qMin<qint64>(100, deadline.remainingTime())));
     }
     r.activated = true;
     if (text) {

@@ -70,29 +70,38 @@ public:
 
     // The lock and socket for one settings folder, in the user's runtime folder.
     explicit SingleInstance(const QString &settingsDir, QObject *parent = nullptr);
-    // The lock and socket named name in folder dir (tests use their own folder).
-    SingleInstance(const QString &dir, const QString &name, QObject *parent);
+    // The lock and socket named name in folder dir (tests use their own folder); when the
+    // socket's path is too long there, our private folder for settingsDir is used.
+    SingleInstance(const QString &dir, const QString &name, QObject *parent,
+                   const QString &settingsDir = QString());
     ~SingleInstance() override;
 
     // The name for a settings folder: the same for every start of this user on it.
     static QString instanceName(const QString &settingsDir);
     // The user's runtime folder ($XDG_RUNTIME_DIR when it is ours and private, else a
-    // private folder of ours under the temporary folder); empty when there is none.
-    static QString runtimeDirectory();
+    // private folder of ours in the settings folder, else in the user's cache folder);
+    // empty when there is none.
+    static QString runtimeDirectory(const QString &settingsDir);
 
     QString lockPath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
 
-    // Takes the lock; a lock whose owner is gone is taken over. True: this is the first
-    // start. False: another instance runs (or the lock cannot be made; see error()).
+    // Takes the lock. What no live instance holds (no instance answers on the socket and
+    // no running process of this machine is named in it) is taken over: a lock of a
+    // crashed instance, an empty or garbled file, a dangling link, an empty folder.
+    // True: this is the first start (see isBlocked()). False: another instance runs.
     bool tryBecomeFirst();
+    // True when something in the way of the lock or the socket cannot be removed; the
+    // start must then end, saying error().
+    bool isBlocked() const { return m_blocked; }
     bool isFirst() const { return m_first; }
     // The first start listens for second starts; a socket left by a crash is replaced.
     bool listen();
     QString error() const { return m_error; }
 
     // A connection is dropped when a frame does not arrive whole within this many
-    // milliseconds of the connection or of the last answer (10 s; tests set less).
+    // milliseconds of the connection or of the last answer (2 s: a second start sends at
+    // once, and one turned away while every place is taken gets in within its own limit).
     int frameTimeLimit() const { return m_frameTimeLimitMs; }
     void setFrameTimeLimit(int ms) { m_frameTimeLimitMs = ms; }
 
@@ -129,7 +138,8 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     bool m_first = false;
+    bool m_blocked = false;
     QString m_error;
     int m_connections = 0;
-    int m_frameTimeLimitMs = 10000;
+    int m_frameTimeLimitMs = 2000;
 };

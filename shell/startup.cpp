@@ -428,8 +428,17 @@ int ProgramStartup()
     }
     instance->onActivate = &ActivateApplication;
     instance->onStarterMessage = [](QString &text) { return Fakefrm ? Fakefrm->WMStarter(text) : 0; };
-    if (!instance->listen())
+    if (!instance->isBlocked() && !instance->listen())
         qCWarning(lcStartup).noquote() << instance->error();
+    if (instance->isBlocked()) {
+        // Something planted where the lock or the socket must go, and it cannot be
+        // removed: later starts could never find this one, so this one does not run.
+        qCWarning(lcStartup).noquote() << instance->error();
+        services().dialogs->messageDlg(instance->error(), MsgType::Error, mbOK);
+        delete SettingsFile;
+        SettingsFile = nullptr;
+        return 1;
+    }
     qCDebug(lcStartup) << "first start";
 
     // A termination signal or the session's end is a close request to the main window.

@@ -9,6 +9,7 @@
 #include <QLocalSocket>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -159,6 +160,8 @@ private Q_SLOTS:
     void runtimeFolderMustBeOurs();
     void longRuntimePathFallsBackToPrivateFolder_data();
     void longRuntimePathFallsBackToPrivateFolder();
+    void plantedLockOrSocket_data();
+    void plantedLockOrSocket();
 
     void handOffInProcess();
     void refusedFrames_data();
@@ -177,6 +180,8 @@ private Q_SLOTS:
     void secondStartWithEditorOffSendsNothing();
     void hungFirstInstanceCannotHangTheSecond();
     void staleLockAfterKilledInstance();
+    void plantedFilesDoNotStopTheProgram_data();
+    void plantedFilesDoNotStopTheProgram();
     void garbageDoesNotHurtTheRunningInstance();
     void firstStartLeavesOutModulesNotBuilt();
 
@@ -317,7 +322,7 @@ void TestSingleInstance::namesFollowUserAndFolder()
         QVERIFY(c.isLetterOrNumber() || c == QLatin1Char('-'));
 
     // The runtime folder is ours and closed to others.
-    const QString runtime = SingleInstance::runtimeDirectory();
+    const QString runtime = SingleInstance::runtimeDirectory(m_home->path());
     QVERIFY(!runtime.isEmpty());
     struct stat st = {};
     QCOMPARE(::stat(QFile::encodeName(runtime).constData(), &st), 0);
@@ -344,24 +349,31 @@ void TestSingleInstance::oneLockPerName()
 void TestSingleInstance::runtimeFolderMustBeOurs_data()
 {
     QTest::addColumn<QString>("runtime");  // what XDG_RUNTIME_DIR names
-    QTest::addColumn<QString>("fallback"); // what waits at the fallback's name beforehand
-    QTest::addColumn<QString>("chosen");   // "runtime", "fallback" or none
+    QTest::addColumn<QString>("settings"); // the settings folder: "private" or "open"
+    QTest::addColumn<QString>("fallback"); // what waits at the settings folder's fallback
+    QTest::addColumn<QString>("cache");    // what waits at the cache folder's fallback
+    QTest::addColumn<QString>("chosen");   // "runtime", "fallback", "cache" or none
 
-    QTest::newRow("private folder of ours") << "private" << "" << "runtime";
-    QTest::newRow("folder open to all") << "open" << "" << "fallback";
-    QTest::newRow("symlink to a private folder") << "symlink" << "" << "fallback";
-    QTest::newRow("relative path") << "relative" << "" << "fallback";
-    QTest::newRow("missing folder") << "missing" << "" << "fallback";
-    QTest::newRow("unset") << "unset" << "" << "fallback";
-    QTest::newRow("another user's folder") << "foreign" << "" << "fallback";
-    QTest::newRow("fallback taken by another user") << "open" << "foreign" << "";
-    QTest::newRow("fallback is a symlink") << "open" << "symlink" << "";
+    QTest::newRow("private folder of ours") << "private" << "private" << "" << "" << "runtime";
+    QTest::newRow("folder open to all") << "open" << "private" << "" << "" << "fallback";
+    QTest::newRow("symlink to a private folder") << "symlink" << "private" << "" << "" << "fallback";
+    QTest::newRow("relative path") << "relative" << "private" << "" << "" << "fallback";
+    QTest::newRow("missing folder") << "missing" << "private" << "" << "" << "fallback";
+    QTest::newRow("unset") << "unset" << "private" << "" << "" << "fallback";
+    QTest::newRow("another user's folder") << "foreign" << "private" << "" << "" << "fallback";
+    QTest::newRow("fallback taken by another user") << "unset" << "private" << "foreign" << "" << "cache";
+    QTest::newRow("fallback is a symlink") << "unset" << "private" << "symlink" << "" << "cache";
+    QTest::newRow("fallback is a file") << "unset" << "private" << "file" << "" << "cache";
+    QTest::newRow("settings folder open to all") << "unset" << "open" << "" << "" << "cache";
+    QTest::newRow("both fallbacks planted") << "unset" << "private" << "symlink" << "symlink" << "";
 }
 
 void TestSingleInstance::runtimeFolderMustBeOurs()
 {
     QFETCH(QString, runtime);
+    QFETCH(QString, settings);
     QFETCH(QString, fallback);
+    QFETCH(QString, cache);
     QFETCH(QString, chosen);
     if ((runtime == QLatin1String("foreign") || fallback == QLatin1String("foreign"))
         && ::getuid() != 0)
@@ -369,16 +381,26 @@ void TestSingleInstance::runtimeFolderMustBeOurs()
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
     const QByteArray oldTmp = qgetenv("TMPDIR");
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
     const QByteArray oldRuntime = qgetenv("XDG_RUNTIME_DIR");
     const bool hadRuntime = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
     const auto restore = qScopeGuard([&] {
         qputenv("TMPDIR", oldTmp);
+        if (hadCache)
+            qputenv("XDG_CACHE_HOME", oldCache);
+        else
+            qunsetenv("XDG_CACHE_HOME");
         if (hadRuntime)
             qputenv("XDG_RUNTIME_DIR", oldRuntime);
         else
             qunsetenv("XDG_RUNTIME_DIR");
     });
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+    // The shared temporary folder is never used, whatever waits there.
+    QVERIFY(QDir(tmp.path()).mkpath(QStringLiteral("shared")));
+    qputenv("TMPDIR", QFile::encodeName(tmp.path() + QStringLiteral("/shared")));
+    const QString cacheHome = tmp.path() + QStringLiteral("/cache");
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheHome));
 
     // A folder made as asked: ours and private, open to all, or another user's.
     const auto makeFolder = [](const QString &path, const QString &kind) {
@@ -393,6 +415,16 @@ void TestSingleInstance::runtimeFolderMustBeOurs()
     };
     const QString target = tmp.path() + QStringLiteral("/target");
     QVERIFY(makeFolder(target, QStringLiteral("private")));
+    // Something planted at a fallback's name.
+    const auto plant = [&](const QString &path, const QString &kind) {
+        if (kind == QLatin1String("symlink"))
+            return QFile::link(target, path);
+        if (kind == QLatin1String("file")) {
+            QFile f(path);
+            return f.open(QIODevice::WriteOnly);
+        }
+        return kind.isEmpty() || makeFolder(path, kind);
+    };
     const QString runtimePath = tmp.path() + QStringLiteral("/runtime");
     if (runtime == QLatin1String("symlink"))
         QVERIFY(QFile::link(target, runtimePath));
@@ -406,30 +438,37 @@ void TestSingleInstance::runtimeFolderMustBeOurs()
     else
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimePath));
 
-    const QString fallbackPath = tmp.path() + QStringLiteral("/skvt-") + QString::number(::getuid());
-    if (fallback == QLatin1String("symlink"))
-        QVERIFY(QFile::link(target, fallbackPath));
-    else if (!fallback.isEmpty())
-        QVERIFY(makeFolder(fallbackPath, fallback));
+    const QString settingsDir = tmp.path() + QStringLiteral("/settings");
+    QVERIFY(makeFolder(settingsDir, settings));
+    QVERIFY(makeFolder(cacheHome, QStringLiteral("private")));
+    const QString fallbackPath = settingsDir + QStringLiteral("/.skvt-runtime");
+    const QString cachePath = cacheHome + QStringLiteral("/skvt-runtime");
+    QVERIFY(plant(fallbackPath, fallback));
+    QVERIFY(plant(cachePath, cache));
 
-    const QString dir = SingleInstance::runtimeDirectory();
-    if (chosen == QLatin1String("runtime")) {
+    const QString dir = SingleInstance::runtimeDirectory(settingsDir);
+    if (chosen.isEmpty()) {
+        QVERIFY(dir.isEmpty());
+        // Nothing of ours lands in a planted folder; every start runs on its own.
+        SingleInstance instance(settingsDir);
+        QVERIFY(instance.lockPath().isEmpty());
+        QVERIFY(instance.socketPath().isEmpty());
+    } else if (chosen == QLatin1String("runtime")) {
         QCOMPARE(dir, runtimePath);
-    } else if (chosen == QLatin1String("fallback")) {
-        QCOMPARE(dir, fallbackPath);
+    } else {
+        QCOMPARE(dir, chosen == QLatin1String("fallback") ? fallbackPath : cachePath);
         struct stat st = {};
         QCOMPARE(::lstat(QFile::encodeName(dir).constData(), &st), 0);
         QVERIFY(S_ISDIR(st.st_mode));
         QCOMPARE(st.st_uid, ::getuid());
         QCOMPARE(int(st.st_mode & 0777), 0700);
-    } else {
-        QVERIFY(dir.isEmpty());
-        // Nothing of ours lands in the planted folder; every start runs on its own.
-        SingleInstance instance(tmp.path() + QStringLiteral("/settings"));
-        QVERIFY(instance.lockPath().isEmpty());
-        QVERIFY(instance.socketPath().isEmpty());
+        SingleInstance instance(settingsDir);
+        QCOMPARE(QFileInfo(instance.lockPath()).absolutePath(), dir);
+        QVERIFY(instance.tryBecomeFirst());
+        QVERIFY(instance.listen());
     }
     QVERIFY(QDir(target).isEmpty());
+    QVERIFY(QDir(tmp.path() + QStringLiteral("/shared")).isEmpty());
 }
 
 void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder_data()
@@ -448,10 +487,19 @@ void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder()
     QFETCH(bool, usable);
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QByteArray oldTmp = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&] { qputenv("TMPDIR", oldTmp); });
-    qputenv("TMPDIR", QFile::encodeName(tmp.path()));
-    const QString fallback = tmp.path() + QStringLiteral("/skvt-") + QString::number(::getuid());
+    const QByteArray oldCache = qgetenv("XDG_CACHE_HOME");
+    const bool hadCache = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (hadCache)
+            qputenv("XDG_CACHE_HOME", oldCache);
+        else
+            qunsetenv("XDG_CACHE_HOME");
+    });
+    // The settings folder's fallback would be too long as well; the cache folder's is not.
+    const QString settingsDir = tmp.path() + QLatin1Char('/') + QString(100, QLatin1Char('s'));
+    QVERIFY(QDir().mkpath(settingsDir));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(tmp.path()));
+    const QString fallback = tmp.path() + QStringLiteral("/skvt-runtime");
     const QString elsewhere = tmp.path() + QStringLiteral("/elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     const QByteArray fb = QFile::encodeName(fallback);
@@ -467,7 +515,7 @@ void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder()
 
     // Too long for a socket address, so the instance must go elsewhere.
     const QString longDir = m_runtime->path() + QLatin1Char('/') + QString(120, QLatin1Char('d'));
-    SingleInstance instance(longDir, QStringLiteral("long"), nullptr);
+    SingleInstance instance(longDir, QStringLiteral("long"), nullptr, settingsDir);
     if (!usable) {
         QVERIFY(instance.lockPath().isEmpty());
         QVERIFY(instance.socketPath().isEmpty());
@@ -483,6 +531,81 @@ void TestSingleInstance::longRuntimePathFallsBackToPrivateFolder()
     QCOMPARE(st.st_uid, ::getuid());
     QCOMPARE(int(st.st_mode & 0777), 0700);
     QVERIFY(instance.tryBecomeFirst());
+}
+
+void TestSingleInstance::plantedLockOrSocket_data()
+{
+    QTest::addColumn<QString>("at");      // "lock" or "socket"
+    QTest::addColumn<QString>("planted"); // what stands at that name
+    QTest::addColumn<bool>("refused");    // it cannot be removed
+
+    QTest::newRow("empty lock file") << "lock" << "empty" << false;
+    QTest::newRow("garbled lock file") << "lock" << "garbage" << false;
+    QTest::newRow("lock of another machine") << "lock" << "other host" << false;
+    QTest::newRow("lock of a process gone") << "lock" << "dead pid" << false;
+    QTest::newRow("dangling symlink as lock") << "lock" << "dangling" << false;
+    QTest::newRow("empty folder as lock") << "lock" << "folder" << false;
+    QTest::newRow("full folder as lock") << "lock" << "full folder" << true;
+    QTest::newRow("folder as socket") << "socket" << "folder" << false;
+    QTest::newRow("dangling symlink as socket") << "socket" << "dangling" << false;
+    QTest::newRow("full folder as socket") << "socket" << "full folder" << true;
+}
+
+// What no live instance holds is taken over; what cannot be removed is refused with the
+// reason, never waited on.
+void TestSingleInstance::plantedLockOrSocket()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    QFETCH(bool, refused);
+    SingleInstance instance(m_runtime->path(), QStringLiteral("planted"), nullptr);
+    const QString path = at == QLatin1String("lock") ? instance.lockPath() : instance.socketPath();
+    const auto writeFile = [&](const QByteArray &content) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(content) == content.size();
+    };
+    if (planted == QLatin1String("empty")) {
+        QVERIFY(writeFile(QByteArray()));
+    } else if (planted == QLatin1String("garbage")) {
+        QVERIFY(writeFile(QByteArray("\x01\x02 not a lock\n\xff")));
+    } else if (planted == QLatin1String("other host")) {
+        QVERIFY(writeFile(QByteArray::number(qint64(::getpid())) + "\nskvt\nno-such-host.invalid\n"));
+    } else if (planted == QLatin1String("dead pid")) {
+        QVERIFY(writeFile("2147483000\nskvt\n" + QSysInfo::machineHostName().toUtf8() + '\n'));
+    } else if (planted == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_runtime->path() + QStringLiteral("/nowhere"), path));
+    } else {
+        QVERIFY(QDir().mkpath(path));
+        if (planted == QLatin1String("full folder")) {
+            QFile f(path + QStringLiteral("/inside"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    }
+    // An old file, not one being written right now.
+    if (planted == QLatin1String("empty") || planted == QLatin1String("garbage")) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(instance.tryBecomeFirst());
+    if (at == QLatin1String("socket"))
+        QCOMPARE(instance.listen(), !refused);
+    QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+    QCOMPARE(instance.isBlocked(), refused);
+    if (refused) {
+        QVERIFY(instance.error().contains(path));
+        QVERIFY(instance.error().contains(QStringLiteral("cannot be removed")));
+        QVERIFY(QFile::exists(path + QStringLiteral("/inside")));
+        return;
+    }
+    QVERIFY(instance.listen());
+    // Now held for real: the next start finds it.
+    SingleInstance second(m_runtime->path(), QStringLiteral("planted"), nullptr);
+    QVERIFY(!second.tryBecomeFirst());
+    QVERIFY(!QFile::exists(m_runtime->path() + QStringLiteral("/nowhere")));
 }
 
 void TestSingleInstance::handOffInProcess()
@@ -640,14 +763,15 @@ void TestSingleInstance::connectionsAreLimited()
     QTRY_COMPARE(silent.back()->state(), QLocalSocket::UnconnectedState);
     QCOMPARE(silent.front()->state(), QLocalSocket::ConnectedState);
 
-    // Once their time is up the places are free again.
-    QTRY_COMPARE_WITH_TIMEOUT(reasons.count(QStringLiteral("idle too long")), 16, 5000);
+    // A second start turned away now tries again within its own limit, and gets in once
+    // the silent peers' time is up.
     const QString path = server.socketPath();
     auto done = std::async(std::launch::async,
                            [path] { return SingleInstance::handOff(path, std::nullopt, 5000); });
     QTRY_VERIFY_WITH_TIMEOUT(done.wait_for(0ms) == std::future_status::ready, 10000);
     const SingleInstance::HandOffResult r = done.get();
     QVERIFY2(r.activated, qPrintable(r.error));
+    QTRY_COMPARE(reasons.count(QStringLiteral("idle too long")), 16);
 }
 
 void TestSingleInstance::frameDuringShutDown()
@@ -916,6 +1040,61 @@ void TestSingleInstance::staleLockAfterKilledInstance()
     QCOMPARE(second.exitCode, 0);
     QVERIFY2(second.log.contains("activated delivered"), second.log.constData());
     QVERIFY(next.waitForLog("starter message: " + QFile::encodeName(m_work->path()) + "/b.txt"));
+}
+
+void TestSingleInstance::plantedFilesDoNotStopTheProgram_data()
+{
+    QTest::addColumn<QString>("at");
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("empty lock file") << "lock" << "empty";
+    QTest::newRow("garbled lock file") << "lock" << "garbage";
+    QTest::newRow("dangling symlink as lock") << "lock" << "dangling";
+    QTest::newRow("folder as lock") << "lock" << "folder";
+    QTest::newRow("folder as socket") << "socket" << "folder";
+    QTest::newRow("full folder as lock") << "lock" << "full folder";
+}
+
+// The real program with something planted at its lock's or socket's name: it starts as
+// the first instance and serves second starts, or, when the thing cannot be removed, says
+// so instead of ending silently.
+void TestSingleInstance::plantedFilesDoNotStopTheProgram()
+{
+    QFETCH(QString, at);
+    QFETCH(QString, planted);
+    writeSettings("[Settings]\nMods=0100\nShowSplash=0\n");
+    const QString base = m_runtime->path() + QLatin1Char('/') + SingleInstance::instanceName(m_home->path());
+    const QString path = base + (at == QLatin1String("lock") ? QStringLiteral(".lock") : QStringLiteral(".socket"));
+    if (planted == QLatin1String("dangling")) {
+        QVERIFY(QFile::link(m_runtime->path() + QStringLiteral("/nowhere"), path));
+    } else if (planted.endsWith(QLatin1String("folder"))) {
+        QVERIFY(QDir().mkpath(path));
+        if (planted == QLatin1String("full folder")) {
+            QFile f(path + QStringLiteral("/inside"));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+        }
+    } else {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        if (planted == QLatin1String("garbage"))
+            f.write("garbage\n\xff\xfe");
+        QVERIFY(f.flush());
+        QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    }
+
+    Program first(programEnvironment(), m_home->path());
+    if (planted == QLatin1String("full folder")) {
+        QVERIFY2(first.waitForLog("cannot be removed"), first.log().constData());
+        QVERIFY(first.log().contains(QFile::encodeName(path)));
+        QVERIFY(!first.log().contains("skvt.startup: first start"));
+        QVERIFY(QFile::exists(path + QStringLiteral("/inside")));
+        return;
+    }
+    QVERIFY2(first.waitForLog("skvt.startup: first idle", 10000), first.log().constData());
+    QVERIFY(first.log().contains("skvt.startup: first start"));
+    const Finished second = runToEnd(programEnvironment(), m_work->path(), {QStringLiteral("d.txt")});
+    QCOMPARE(second.exitCode, 0);
+    QVERIFY2(second.log.contains("activated delivered"), second.log.constData());
+    QVERIFY(first.waitForLog("starter message: " + QFile::encodeName(m_work->path()) + "/d.txt"));
 }
 
 void TestSingleInstance::garbageDoesNotHurtTheRunningInstance()
