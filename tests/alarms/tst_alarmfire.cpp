@@ -165,14 +165,6 @@ private Q_SLOTS:
     }
     void cleanupTestCase() { resetDateTimeLocale(); }
 
-    void hookFollowsTheWindow()
-    {
-        create(iniWith({}), at(2026, 3, 14, 9, 0));
-        QVERIFY(Hooks.checkAlarms);
-        m_form.reset();
-        QVERIFY(!Hooks.checkAlarms);
-    }
-
     void fire_data()
     {
         QTest::addColumn<QStringList>("records");

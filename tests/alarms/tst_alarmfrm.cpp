@@ -160,7 +160,7 @@ private Q_SLOTS:
         QCOMPARE(Alarmfrm, m_form.get());
         QCOMPARE(ModuleWindows[modAlarm], static_cast<QWidget *>(m_form.get()));
         QCOMPARE(m_ticksStarted, 1);
-        QVERIFY(!Hooks.checkAlarms);
+        QVERIFY(Hooks.checkAlarms);
         QVERIFY(!m_form->isVisible());
         QVERIFY(rows().isEmpty());
         QCOMPARE(list()->currentRow(), -1);
@@ -170,6 +170,7 @@ private Q_SLOTS:
         m_form.reset();
         QCOMPARE(Alarmfrm, nullptr);
         QCOMPARE(ModuleWindows[modAlarm], nullptr);
+        QVERIFY(!Hooks.checkAlarms);
     }
 
     void showOnStartupShowsAtCreation()
