@@ -9,7 +9,7 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -104,10 +104,6 @@ TPropsfrm::TPropsfrm(QWidget *parent)
             if (on)
                 IconTypeClick();
         });
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    help->setContext(Qt::WindowShortcut);
-    connect(help, &QShortcut::activated, this, [] { services().help->showTopic(HelpTopic); });
-
     FormCreate();
 }
 
@@ -118,9 +114,10 @@ TPropsfrm::~TPropsfrm()
 
 void TPropsfrm::FormCreate()
 {
+    // Fixed size first, so that only left and top are restored and stored.
+    setFixedSize(width(), OKbtn->y() + OKbtn->height() + 8);
     RestoreFormPosition(this, PropsSection, -1, 50, 0, 0);
     edName->setFocus();
-    setFixedSize(width(), OKbtn->y() + OKbtn->height() + 8);
     Browsebtn->setCursor(handCursor());
     Browse2btn->setCursor(handCursor());
 }
@@ -228,6 +225,21 @@ void TPropsfrm::OKBtnClick()
     PropsRunState = v.runState;
     PropsIconIndex = v.iconIndex;
     done(mrOk);
+}
+
+void TPropsfrm::reject()
+{
+    done(mrCancel);
+}
+
+void TPropsfrm::keyPressEvent(QKeyEvent *event)
+{
+    // F1 from any control that does not take it itself.
+    if (event->key() == Qt::Key_F1) {
+        services().help->showTopic(HelpTopic);
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void TPropsfrm::done(int result)

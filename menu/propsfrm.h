@@ -76,9 +76,11 @@ public:
     int iconsRead() const { return m_iconsRead; }
 
     void done(int result) override;
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate();

@@ -10,7 +10,7 @@
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QShortcut>
+#include <QKeyEvent>
 #include <QShowEvent>
 #include <QStyledItemDelegate>
 
@@ -53,14 +53,6 @@ TXferfrm::TXferfrm(QWidget *parent)
     ListBox1->viewport()->installEventFilter(this);
     setAcceptDrops(true);
     connect(ListBox1, &TSListBox::OnClick, this, &TXferfrm::ListBox1Click);
-    auto *help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, [] { services().help->showTopic(HelpTopic); });
-    // The menu's Transfer key closes the window from here as well.
-    auto *transfer = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
-    connect(transfer, &QShortcut::activated, this, [] {
-        if (::Menufrm)
-            ::Menufrm->Xfer1Click();
-    });
     ::Xferfrm = this;
     FormCreate();
 }
@@ -119,6 +111,20 @@ void TXferfrm::resizeEvent(QResizeEvent *event)
 void TXferfrm::FormResize()
 {
     ListBox1->setGeometry(4, 4, qMax(0, width() - 8), qMax(0, height() - 8));
+}
+
+void TXferfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        services().help->showTopic(HelpTopic);
+        return;
+    }
+    // The menu's Transfer key closes the window from here as well.
+    if (event->key() == Qt::Key_T && event->modifiers() == Qt::ControlModifier && ::Menufrm) {
+        ::Menufrm->Xfer1Click();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TXferfrm::ListBox1Click()
