@@ -290,6 +290,21 @@ private Q_SLOTS:
         QCOMPARE(bar->maximum(), 0);
         QTRY_VERIFY(!bar->isVisible());
     }
+
+    void dragCursorAndDraggedRow()
+    {
+        // No cursor of its own until one is set; any list can take one.
+        QVERIFY(!m_box->hasDragCursor());
+        const QPixmap picture(8, 8);
+        m_box->setDragCursor(QCursor(picture, 1, 2));
+        QVERIFY(m_box->hasDragCursor());
+        QCOMPARE(m_box->DragCursor().hotSpot(), QPoint(1, 2));
+        // Without a drag running, the dragged row is the selected one.
+        m_box->setItemIndex(-1);
+        QCOMPARE(m_box->DraggedRow(), -1);
+        m_box->setItemIndex(3);
+        QCOMPARE(m_box->DraggedRow(), 3);
+    }
 };
 
 QTEST_MAIN(TestTSListBox)
