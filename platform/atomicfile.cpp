@@ -4,10 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -118,6 +121,8 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
         r.error = QStringLiteral("Cannot write %1: %2.").arg(info.absoluteFilePath(), reason(errno));
         return r;
     }
+    // Held while we write, so that a clean-up of abandoned ones leaves it alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     auto fail = [&](int err) {
         ::close(fd);
         ::unlink(tmpl.constData());
@@ -150,4 +155,41 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
     }
     r.ok = true;
     return r;
+}
+
+int removeAbandonedTemporaries(const QString &path, int minimumAgeSeconds)
+{
+    const QString resolved = resolveLinks(path);
+    if (resolved.isEmpty())
+        return 0;
+    const QFileInfo info(resolved);
+    const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
+    const QDir dir(info.absolutePath());
+    const QStringList names = dir.entryList({prefix + QStringLiteral("??????")},
+                                            QDir::Files | QDir::Hidden | QDir::System);
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const QString &name : names) {
+        // Only what our own writer names: six letters or digits behind the prefix.
+        const QStringView suffix = QStringView(name).mid(prefix.size());
+        if (suffix.size() != 6
+            || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
+                   return c.unicode() < 0x80 && (c.isLetterOrNumber());
+               }))
+            continue;
+        const QByteArray file = QFile::encodeName(dir.absoluteFilePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st;
+        // A writer at work holds its file locked; a young one may be about to lock it.
+        const bool abandoned = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)
+                               && st.st_uid == ::getuid()
+                               && now - st.st_mtime >= minimumAgeSeconds
+                               && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+        if (abandoned && ::unlink(file.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
 }

@@ -13,3 +13,8 @@ struct AtomicWriteResult {
 
 // Writes data to path atomically. An existing file keeps its permissions.
 AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &data);
+
+// Removes the temporary files that writes to path left behind when their process was
+// killed: those no live writer holds and that are at least minimumAgeSeconds old. Returns
+// how many were removed.
+int removeAbandonedTemporaries(const QString &path, int minimumAgeSeconds = 2);

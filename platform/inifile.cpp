@@ -17,14 +17,38 @@ QString keyOf(const QString &name)
     return name.trimmed().toLower();
 }
 
-// A name or value must stay on its own line, or the next load would read other keys
-// and sections out of it.
+// A name must stay on its own line, or the next load would read other keys and sections
+// out of it.
 QString oneLine(QString text)
 {
     for (QChar &c : text)
         if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
             c = QLatin1Char(' ');
     return text;
+}
+
+// A value likewise; only a line feed ends a line here, so a carriage return stays (the
+// line it ends is given an end that keeps it, see serialize()).
+QString oneLineValue(QString text)
+{
+    for (QChar &c : text)
+        if (c == QLatin1Char('\n'))
+            c = QLatin1Char(' ');
+    return text;
+}
+
+// True when bytes read as UTF-8 give back exactly these bytes: then a reader takes them
+// as UTF-8. An incomplete sequence at the end is not UTF-8.
+bool isUtf8(const QByteArray &bytes, QString *text = nullptr)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom
+                                                  | QStringDecoder::Flag::Stateless);
+    QString decoded = utf8(bytes);
+    if (utf8.hasError() || decoded.toUtf8() != bytes)
+        return false;
+    if (text)
+        *text = std::move(decoded);
+    return true;
 }
 
 // The first max characters of text, counting a surrogate pair as one character and
@@ -109,9 +133,8 @@ void IniFile::load()
     m_crlf = firstLf > 0 && bytes.at(firstLf - 1) == '\r';
 
     // UTF-8 when the bytes are valid UTF-8, else Latin-1, so that every byte survives.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom);
-    QString text = utf8(bytes);
-    m_latin1 = utf8.hasError();
+    QString text;
+    m_latin1 = !isUtf8(bytes, &text);
     if (m_latin1)
         text = QString::fromLatin1(bytes);
 
@@ -122,8 +145,15 @@ void IniFile::load()
         if (end < 0)
             end = n;
         QString line = text.mid(start, end - start);
-        if (end < n && line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+        // Each line keeps its own end.
+        QString eol;
+        if (end < n) {
+            eol = QStringLiteral("\n");
+            if (line.endsWith(QLatin1Char('\r'))) {
+                line.chop(1);
+                eol = QStringLiteral("\r\n");
+            }
+        }
         start = end + 1;
 
         const QString trimmed = line.trimmed();
@@ -131,11 +161,11 @@ void IniFile::load()
         if (parseHeader(trimmed, &name)) {
             Section s;
             s.name = name;
-            s.lines.push_back(Line{line, QString(), -1});
+            s.lines.push_back(Line{line, QString(), -1, eol});
             m_sections.push_back(std::move(s));
             continue;
         }
-        Line l{line, QString(), -1};
+        Line l{line, QString(), -1, eol};
         const qsizetype eq = line.indexOf(QLatin1Char('='));
         if (eq > 0 && !trimmed.startsWith(QLatin1Char(';'))) {
             l.key = line.left(eq).trimmed();
@@ -246,7 +276,7 @@ IniFile::Section &IniFile::sectionFor(const QString &section)
         return m_sections[size_t(*si)];
     Section s;
     s.name = section;
-    s.lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), QString(), -1});
+    s.lines.push_back(Line{QLatin1Char('[') + section + QLatin1Char(']'), QString(), -1, {}});
     m_sections.push_back(std::move(s));
     m_sectionIndex.insert(k, qsizetype(m_sections.size()) - 1);
     return m_sections.back();
@@ -257,7 +287,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
     if (m_readOnly)
         return;
     const QString name = oneLine(key);
-    const QString text = oneLine(value);
+    const QString text = oneLineValue(value);
     Section &s = sectionFor(oneLine(section));
     const auto ki = s.keyIndex.constFind(keyOf(name));
     if (ki != s.keyIndex.constEnd()) {
@@ -274,7 +304,7 @@ void IniFile::writeString(const QString &section, const QString &key, const QStr
                && s.lines[size_t(at - 1)].text.trimmed().isEmpty())
             --at;
         s.lines.insert(s.lines.begin() + at,
-                       Line{name + QLatin1Char('=') + text, name.trimmed(), name.size()});
+                       Line{name + QLatin1Char('=') + text, name.trimmed(), name.size(), {}});
         // Only blank lines follow the new one, so every other key keeps its index.
         s.keyIndex.insert(keyOf(name), at);
     }
@@ -333,28 +363,41 @@ void IniFile::scheduleCommit()
 
 QByteArray IniFile::serialize() const
 {
-    const QLatin1String eol = m_crlf ? QLatin1String("\r\n") : QLatin1String("\n");
+    // Lines read keep their own ends; new ones take the first line's.
+    const QString newEol = m_crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    const Line *last = nullptr;
+    for (const Section &s : m_sections)
+        if (!s.lines.empty())
+            last = &s.lines.back();
     QString out;
-    bool first = true;
     for (const Section &s : m_sections) {
         for (const Line &l : s.lines) {
-            if (!first)
-                out += eol;
             out += l.text;
-            first = false;
+            QString eol = l.eol;
+            if (eol.isEmpty() && (&l != last || m_finalLineBreak))
+                eol = newEol;
+            // A carriage return at the end of the text would be read as part of a
+            // line-feed end.
+            if (eol == QLatin1String("\n") && l.text.endsWith(QLatin1Char('\r')))
+                eol = QStringLiteral("\r\n");
+            out += eol;
         }
     }
-    if (!first && m_finalLineBreak)
-        out += eol;
     QByteArray bytes;
     if (m_bom)
         bytes = "\xef\xbb\xbf";
-    // A file read as Latin-1 stays Latin-1 while it can; a character beyond it makes
-    // the whole file UTF-8, which keeps every character.
-    if (m_latin1 && fitsLatin1(out))
-        bytes += out.toLatin1();
-    else
-        bytes += out.toUtf8();
+    // A file read as Latin-1 stays Latin-1 while it can and while it would be read as
+    // Latin-1 again; a character beyond it, or bytes that a reader would take as UTF-8
+    // (its only invalid bytes were overwritten), make the whole file UTF-8, which keeps
+    // every character as it is.
+    if (m_latin1 && fitsLatin1(out)) {
+        const QByteArray latin1 = out.toLatin1();
+        if (!isUtf8(latin1)) {
+            bytes += latin1;
+            return bytes;
+        }
+    }
+    bytes += out.toUtf8();
     return bytes;
 }
 

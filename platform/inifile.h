@@ -13,10 +13,11 @@
 // it, the message goes to the dialogs service, or to the log when there is none) and the
 // values stay in memory for the next try.
 //
-// Names and values cannot hold line breaks: a line break written is stored as a blank.
-// A file that was not valid UTF-8 is read byte for byte as Latin-1 and written back the
-// same way as long as every character fits; its line ends and a leading byte-order mark
-// are kept.
+// Names and values cannot hold line feeds: one written is stored as a blank (in a name a
+// carriage return too; a value keeps it). A file that was not valid UTF-8 is read byte for
+// byte as Latin-1 and written back the same way as long as every character fits and the
+// bytes would be read as Latin-1 again, else as UTF-8; each line keeps its own end, new
+// lines take the first line's, and a leading byte-order mark is kept.
 
 #include <QHash>
 #include <QObject>
@@ -75,6 +76,7 @@ private:
         QString text;   // the line as read or as it will be written
         QString key;    // empty for a line that is not key=value
         qsizetype eq = -1; // position of '=' in text
+        QString eol;       // the line's own end as read ("\n", "\r\n"); empty for new lines
     };
     struct Section {
         QString name;        // as first written
@@ -101,7 +103,7 @@ private:
     bool m_readOnly = false;
     bool m_failureReported = false;
     bool m_finalLineBreak = true;
-    bool m_crlf = false;        // the file's lines end in CR LF
+    bool m_crlf = false;        // the file's first line ends in CR LF
     bool m_latin1 = false;      // the file was not valid UTF-8
     bool m_bom = false;         // the file began with a UTF-8 byte-order mark
     QString m_lastError;

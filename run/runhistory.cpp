@@ -19,7 +19,7 @@ QStringList LoadRunHistory(const IniFile &ini)
 
 bool IsStorableHistoryRow(const QString &row)
 {
-    return !row.isEmpty() && !row.contains(QLatin1Char('\n')) && !row.contains(QLatin1Char('\r'));
+    return !row.isEmpty() && !row.contains(QLatin1Char('\n'));
 }
 
 void SaveRunHistory(IniFile &ini, const QStringList &rows)

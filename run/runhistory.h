@@ -16,8 +16,9 @@ QStringList LoadRunHistory(const IniFile &ini);
 
 // Rewrites section History from the rows in list order, at most MaxRunHistory of them.
 // A history with nothing to store leaves the section as it is. A row the file cannot hold as
-// one value (a line break) is left out rather than split, so that a later start never
-// offers a different command; long rows are stored whole, as they are read.
+// one value (a line feed) is left out rather than split, so that a later start never
+// offers a different command; every row read (a carriage return in it too) is written
+// back, and long rows are stored whole, as they are read.
 void SaveRunHistory(IniFile &ini, const QStringList &rows);
 
 // Whether a row can be stored as it is.

@@ -2,6 +2,7 @@
 #include "shell/fakefrm.h"
 #include "shell/globals.h"
 #include "shell/splashscreen.h"
+#include "platform/atomicfile.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/screencursor.h"
@@ -440,6 +441,8 @@ int ProgramStartup()
         return 1;
     }
     qCDebug(lcStartup) << "first start";
+    // Commits that were killed midway left their temporary files; no writer holds them now.
+    removeAbandonedTemporaries(SettingsFile->fileName());
 
     // A termination signal or the session's end is a close request to the main window.
     // Until every window of the run exists it is kept and made once they do, so that a

@@ -1,10 +1,13 @@
 #include "platform/atomicfile.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,6 +31,7 @@ class TestAtomicFile : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    void abandonedTemporariesAreRemoved();
     void writesAndReplaces()
     {
         QTemporaryDir dir;
@@ -155,6 +159,47 @@ private Q_SLOTS:
                  QStringList());
     }
 };
+
+void TestAtomicFile::abandonedTemporariesAreRemoved()
+{
+    // What killed writers of SKVT.INI left goes; what a live writer holds, what is young,
+    // and what belongs to other files stays.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("SKVT.INI"));
+    QVERIFY(writeFileAtomically(path, "settings").ok);
+    const auto make = [&](const QString &name, bool old) {
+        QFile f(dir.filePath(name));
+        if (!f.open(QIODevice::WriteOnly) || f.write("partial") != 7 || !f.flush())
+            return false;
+        return !old || f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                     QFileDevice::FileModificationTime);
+    };
+    QVERIFY(make(QStringLiteral(".SKVT.INI.a1B2c3"), true));
+    QVERIFY(make(QStringLiteral(".SKVT.INI.zzzzzz"), true));
+    QVERIFY(make(QStringLiteral(".SKVT.INI.young1"), false));
+    QVERIFY(make(QStringLiteral(".SKVT.INI.held01"), true));
+    QVERIFY(make(QStringLiteral(".OTHER.INI.a1B2c3"), true));
+    QVERIFY(make(QStringLiteral(".SKVT.INI.toolong1"), true));
+    QVERIFY(make(QStringLiteral(".SKVT.INI.a-b_c."), true));
+    QVERIFY(QDir(dir.path()).mkdir(QStringLiteral(".SKVT.INI.folder")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral(".OTHER.INI.a1B2c3")),
+                        dir.filePath(QStringLiteral(".SKVT.INI.link01"))));
+    const int held = ::open(QFile::encodeName(dir.filePath(QStringLiteral(".SKVT.INI.held01"))).constData(),
+                            O_RDONLY | O_CLOEXEC);
+    QVERIFY(held >= 0);
+    QCOMPARE(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    QCOMPARE(removeAbandonedTemporaries(path), 2);
+    ::close(held);
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System
+                                                  | QDir::NoDotAndDotDot, QDir::Name);
+    QCOMPARE(left, (QStringList{".OTHER.INI.a1B2c3", ".SKVT.INI.a-b_c.", ".SKVT.INI.folder",
+                                ".SKVT.INI.held01", ".SKVT.INI.link01", ".SKVT.INI.toolong1",
+                                ".SKVT.INI.young1", "SKVT.INI"}));
+    QCOMPARE(readBytes(path), QByteArray("settings"));
+    // Released, the held one goes too.
+    QCOMPARE(removeAbandonedTemporaries(path), 1);
+}
 
 QTEST_MAIN(TestAtomicFile)
 #include "tst_atomicfile.moc"

@@ -1,7 +1,10 @@
 #include "platform/inifile.h"
+#include "platform/atomicfile.h"
 #include "platform/testing/testservices.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QHash>
 #include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
@@ -241,11 +244,11 @@ private Q_SLOTS:
         }) << LayoutFixture.left(LayoutFixture.indexOf("[Run]")) + "[Run]\n1=ls\n";
 
         QByteArray oneLine = LayoutFixture;
-        oneLine.replace("Run=winfile.exe\n", "Run=a b  c\n");
-        QTest::newRow("a line break is stored as a blank") << IniEdit([](IniFile &ini) {
+        oneLine.replace("Run=winfile.exe\n", "Run=a b\r c\n");
+        QTest::newRow("a line feed is stored as a blank") << IniEdit([](IniFile &ini) {
             ini.writeString(QStringLiteral("Run"), QStringLiteral("Run"), QStringLiteral("a\nb\r\nc"));
             QCOMPARE(ini.readRaw(QStringLiteral("Run"), QStringLiteral("Run"), QString()),
-                     QStringLiteral("a b  c"));
+                     QStringLiteral("a b\r c"));
         }) << oneLine;
     }
     void keepsLayout()
@@ -328,6 +331,65 @@ private Q_SLOTS:
                  QStringLiteral("c:\\caf\u00e9.txt"));
         QCOMPARE(again.readString(QStringLiteral("Recent Files"), QStringLiteral("Recent3"), QString()),
                  QStringLiteral("\u20ac"));
+    }
+
+    // A commit keeps the bytes of what it did not change and the meaning of every value:
+    // after it, each key reads back as it did before (or as written).
+    void keepsBytesAndMeaning_data()
+    {
+        QTest::addColumn<QByteArray>("original");
+        QTest::addColumn<QString>("key");   // in section A: written with value, unless empty
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QByteArray>("expected");
+
+        QTest::newRow("ends inside a UTF-8 sequence")
+            << QByteArray("[A]\nK=caf\xc3") << "N" << "1" << QByteArray("[A]\nK=caf\xc3\nN=1");
+        QTest::newRow("ends inside a four-byte sequence")
+            << QByteArray("[A]\nK=\xf0\x9f\x98\n") << "N" << "1"
+            << QByteArray("[A]\nK=\xf0\x9f\x98\nN=1\n");
+        QTest::newRow("Latin-1 whose only invalid byte is overwritten")
+            << QByteArray("[A]\nK=\xc3\xa9t\xc3\xa9\nBad=\xe9\n") << "Bad" << "x"
+            << QByteArray("[A]\nK=\xc3\x83\xc2\xa9t\xc3\x83\xc2\xa9\nBad=x\n");
+        QTest::newRow("Latin-1 that stays invalid UTF-8")
+            << QByteArray("[A]\nK=\xc3\xa9t\xc3\xa9\nBad=\xe9\n") << "N" << "\u00fc"
+            << QByteArray("[A]\nK=\xc3\xa9t\xc3\xa9\nBad=\xe9\nN=\xfc\n");
+        QTest::newRow("mixed line ends, a value changed")
+            << QByteArray("[A]\r\nK=1\nL=2\r\n\n") << "K" << "3"
+            << QByteArray("[A]\r\nK=3\nL=2\r\n\n");
+        QTest::newRow("mixed line ends, a key added")
+            << QByteArray("[A]\nK=1\r\nL=2\n") << "M" << "4"
+            << QByteArray("[A]\nK=1\r\nL=2\nM=4\n");
+        QTest::newRow("value ending in CR in a CR LF file")
+            << QByteArray("[A]\r\nK=v\r\r\n") << "N" << "1" << QByteArray("[A]\r\nK=v\r\r\nN=1\r\n");
+        QTest::newRow("value ending in CR written to a LF file")
+            << QByteArray("[A]\nK=1\n") << "K" << "v\r" << QByteArray("[A]\nK=v\r\r\n");
+        QTest::newRow("CR inside a value")
+            << QByteArray("[A]\nK=a\rb\n") << "N" << "1" << QByteArray("[A]\nK=a\rb\nN=1\n");
+        QTest::newRow("CR at the very end, no final line break")
+            << QByteArray("[A]\nK=v\r") << "N" << "1" << QByteArray("[A]\nK=v\r\r\nN=1");
+    }
+    void keepsBytesAndMeaning()
+    {
+        QFETCH(QByteArray, original);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(QByteArray, expected);
+        writeBytes(path(), original);
+        const QString section = QStringLiteral("A");
+        QHash<QString, QString> before;
+        {
+            IniFile ini(path());
+            for (const QString &k : ini.sectionKeys(section))
+                before.insert(k, ini.readRaw(section, k, QString()));
+            ini.writeString(section, key, value);
+            before.insert(key, value);
+            QVERIFY(ini.flush());
+        }
+        QCOMPARE(readBytes(path()), expected);
+        const IniFile again(path());
+        QCOMPARE(again.sectionKeys(section).size(), before.size());
+        for (auto it = before.cbegin(); it != before.cend(); ++it)
+            QCOMPARE(again.readRaw(section, it.key(), QStringLiteral("(missing)")), it.value());
     }
 
     // Whatever the file holds, it loads, reads answer, and a write keeps its bytes.
@@ -487,6 +549,7 @@ private Q_SLOTS:
     // before a burst or as it is after one, never anything in between.
     void survivesKillMidBurst()
     {
+        const QString leftoverPattern = QStringLiteral(".SKVT.INI.??????");
         const int keys = 200;
         writeBytes(path(), "; kept across every commit\n[Burst]\nGeneration=0\n[Other]\nKeep=me\n");
         int lastGeneration = 0;
@@ -528,6 +591,19 @@ private Q_SLOTS:
             lastGeneration = generation;
         }
         QVERIFY2(lastGeneration > 0, "the writer never committed");
+
+        // What the killed writers left behind goes at the next start's clean-up; aged, as
+        // a start finds them.
+        const QDir dir(m_dir->path());
+        for (const QString &name : dir.entryList({leftoverPattern}, QDir::Files | QDir::Hidden)) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(QDateTime::currentDateTime().addSecs(-60),
+                                  QFileDevice::FileModificationTime));
+        }
+        removeAbandonedTemporaries(path());
+        QCOMPARE(dir.entryList({leftoverPattern}, QDir::Files | QDir::Hidden), QStringList());
+        QCOMPARE(dir.entryList(QDir::Files | QDir::Hidden), QStringList(QStringLiteral("SKVT.INI")));
     }
 };
 

@@ -15,6 +15,7 @@ private Q_SLOTS:
     void saveKeepsAtMost24();
     void saveOfEmptyHistoryLeavesSection();
     void saveLeavesOutWhatTheFileCannotHold();
+    void rowsReadAreWrittenBack();
     void tenNewCommandsAfterAFullHistory();
     void addToHistory_data();
     void addToHistory();
@@ -109,14 +110,28 @@ void TestRunHistory::saveLeavesOutWhatTheFileCannotHold()
     TestSettings settings("[History]\n1=old\n");
     const QString longCommand = QStringLiteral("/opt/") + QString(300, QLatin1Char('a'));
     const QString longest = QString(255, QLatin1Char('b'));
-    SaveRunHistory(*settings.ini(), {"first", "two\nlines", longCommand, "cr\rhere", longest});
+    SaveRunHistory(*settings.ini(), {"first", "two\nlines", longCommand, "cr\rhere", "cr at end\r", longest});
     settings.reopen();
-    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longCommand, longest}));
+    const QStringList kept{"first", longCommand, "cr\rhere", "cr at end\r", longest};
+    QCOMPARE(LoadRunHistory(*settings.ini()), kept);
 
     // Nothing storable: the stored rows stay.
     SaveRunHistory(*settings.ini(), {"x\ny"});
     settings.reopen();
-    QCOMPARE(LoadRunHistory(*settings.ini()), (QStringList{"first", longCommand, longest}));
+    QCOMPARE(LoadRunHistory(*settings.ini()), kept);
+}
+
+void TestRunHistory::rowsReadAreWrittenBack()
+{
+    // Carriage returns inside and at the end of rows, in a file of mixed line ends.
+    TestSettings settings("[History]\r\n1=a\rb\n2=c\r\r\n3=plain\n");
+    const QStringList rows = LoadRunHistory(*settings.ini());
+    QCOMPARE(rows, (QStringList{"a\rb", "c\r", "plain"}));
+    QStringList withNew = rows;
+    QVERIFY(AddToHistory(withNew, QStringLiteral("new")));
+    SaveRunHistory(*settings.ini(), withNew);
+    settings.reopen();
+    QCOMPARE(LoadRunHistory(*settings.ini()), withNew);
 }
 
 void TestRunHistory::tenNewCommandsAfterAFullHistory()
