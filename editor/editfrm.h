@@ -190,6 +190,12 @@ public:
     // The enabled states of the Edit menu's items (Edit1Click adds the check marks).
     void EditMenuStates();
     void InitTextItems();
+    // Whether the clipboard offers text. Asked of the clipboard only when it says it
+    // changed, never at each state refresh (that would copy another program's text each
+    // time on X11).
+    bool ClipboardHasText();
+    bool m_clipboardWatched = false;
+    bool m_clipboardHasText = false;
     // end of text commands
 
     // Printing and file filters
