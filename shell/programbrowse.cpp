@@ -9,13 +9,14 @@ QStringList ProgramFileFilters()
             QStringLiteral("All Files (*)")};
 }
 
-QString BrowseForProgram(const QString &title)
+QString BrowseForProgram(const QString &title, const QString &directory)
 {
     Dialogs *dialogs = services().dialogs;
     if (!dialogs)
         return QString();
     FileDialogRequest request;
     request.title = title;
+    request.directory = directory;
     request.filters = ProgramFileFilters();
     const QStringList chosen = dialogs->openFiles(request);
     return chosen.isEmpty() ? QString() : chosen.constFirst();

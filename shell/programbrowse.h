@@ -8,6 +8,6 @@
 
 // Programs, help files, all files; the first is shown first.
 QStringList ProgramFileFilters();
-// Runs the open dialog for one file under the title; the picked name, or empty when the
-// user cancelled.
-QString BrowseForProgram(const QString &title);
+// Runs the open dialog for one file under the title, starting in the folder when one is
+// given; the picked name, or empty when the user cancelled.
+QString BrowseForProgram(const QString &title, const QString &directory = QString());
