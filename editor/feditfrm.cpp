@@ -5,6 +5,7 @@
 #include "platform/services.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 #include <QShowEvent>
 
 QString EditedFilterEntry;
@@ -20,10 +21,11 @@ TFEditfrm::TFEditfrm(QWidget *parent)
     setObjectName(QStringLiteral("FEditfrm"));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setFixedSize(size());
     QFont formFont(mapFaceName(QStringLiteral("MS Sans Serif")));
     formFont.setPixelSize(11);
     setFont(formFont);
+    FitTexts();
+    setFixedSize(size());
 
     FormCreate();
 
@@ -31,6 +33,22 @@ TFEditfrm::TFEditfrm(QWidget *parent)
     connect(Edit2, &QLineEdit::textChanged, this, &TFEditfrm::Edit2Change);
     connect(OKbtn, &QPushButton::clicked, this, &TFEditfrm::OKbtnClick);
     connect(Cancelbtn, &QPushButton::clicked, this, &TFEditfrm::reject);
+}
+
+// The places are laid out for a narrower face than the ones here: where a label or the
+// hint would be cut, the fields move right and the dialog grows just enough.
+void TFEditfrm::FitTexts()
+{
+    const int labels = std::max(Label1->sizeHint().width(), Label2->sizeHint().width());
+    const int shift = std::max(0, Label1->x() + labels + 4 - Edit1->x());
+    Label1->resize(labels, Label1->height());
+    Label2->resize(labels, Label2->height());
+    const int fieldWidth = std::max(Edit1->width(), Label3->sizeHint().width());
+    for (QWidget *w : std::initializer_list<QWidget *>{Edit1, Edit2, Label3})
+        w->setGeometry(w->x() + shift, w->y(), fieldWidth, w->height());
+    for (QWidget *w : std::initializer_list<QWidget *>{OKbtn, Cancelbtn})
+        w->move(w->x() + shift, w->y());
+    setFixedSize(width() + shift + fieldWidth - 153, height());
 }
 
 void TFEditfrm::FormCreate()

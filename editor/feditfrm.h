@@ -30,6 +30,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void FitTexts();
     void FormCreate();
     void FormShow();
     void FormClose();

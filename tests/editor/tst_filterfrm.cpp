@@ -308,8 +308,10 @@ void TestFilterDialogs::positionsAreCentred()
     QCOMPARE(list.size(), QSize(265, 150));
     QCOMPARE(list.pos(), QPoint((screen.width() - 265) / 2, (screen.height() - 150) / 2));
     TFEditfrm one;
-    QCOMPARE(one.size(), QSize(225, 108));
-    QCOMPARE(one.pos(), QPoint((screen.width() - 225) / 2, (screen.height() - 108) / 2));
+    // At least the designed size; wider only where this face needs it.
+    QVERIFY(one.width() >= 225);
+    QCOMPARE(one.height(), 108);
+    QCOMPARE(one.pos(), QPoint((screen.width() - one.width()) / 2, (screen.height() - 108) / 2));
     one.move(12, 34);
     one.reject();
     QCOMPARE(settings.ini()->readString("FilterEdit", "Position", QString()), QStringLiteral("12 34"));
