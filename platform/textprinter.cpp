@@ -203,8 +203,10 @@ PrintResult TextPrinter::open(const PrinterChoice &target, const QString &title,
         const QFileInfo info(target.pdfFileName);
         if (info.isDir())
             return failure(target, QStringLiteral("%1 is a folder").arg(info.absoluteFilePath()));
-        if (!info.absoluteDir().exists())
-            return failure(target, QStringLiteral("the folder %1 does not exist")
+        const QFileInfo folder(info.absolutePath());
+        if (!folder.isDir())
+            return failure(target, (folder.exists() ? QStringLiteral("%1 is not a folder")
+                                                    : QStringLiteral("the folder %1 does not exist"))
                                        .arg(QDir::toNativeSeparators(info.absolutePath())));
         job->pdfData.open(QIODevice::WriteOnly);
         job->pdf = std::make_unique<QPdfWriter>(&job->pdfData);

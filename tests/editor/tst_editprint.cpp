@@ -351,7 +351,7 @@ private Q_SLOTS:
         QTest::newRow("no printer") << true << "Cannot print: no printer is installed or chosen.";
         QTest::newRow("a PDF under a regular file")
             << false
-            << "Cannot print to PDF file %1/plain/x.pdf: the folder %1/plain does not exist.";
+            << "Cannot print to PDF file %1/plain/x.pdf: %1/plain is not a folder.";
     }
 
     void failingJobSaysWhyAndChangesNothingElse()

@@ -167,7 +167,7 @@ private Q_SLOTS:
                                     << "Cannot print: no printer is installed or chosen.";
         QTest::newRow("a folder under a regular file")
             << "plain/out.pdf"
-            << "Cannot print to PDF file %1/plain/out.pdf: the folder %1/plain does not exist.";
+            << "Cannot print to PDF file %1/plain/out.pdf: %1/plain is not a folder.";
         QTest::newRow("a missing folder")
             << "missing/out.pdf"
             << "Cannot print to PDF file %1/missing/out.pdf: the folder %1/missing does not exist.";
