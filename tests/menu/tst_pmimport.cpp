@@ -178,6 +178,12 @@ void TestPmImport::parseGroupItemLine_data()
     QTest::newRow("doubled quotes")
         << R"("Say ""hi""","ECHO.EXE ""x, y""",,,0,0,0,0,0)" << true << R"(Say "hi")"
         << R"(ECHO.EXE "x, y")" << "" << "" << 0 << 0;
+    // Fields of any length are read, each kept to 255 characters.
+    const QString longTitle(100000, u't');
+    const QString longPath(300, u'p');
+    QTest::newRow("very long fields")
+        << u'"' + longTitle + "\",\"RUN.EXE\"," + longPath + ",,0,0,0,0" << true << QString(255, u't')
+        << "RUN.EXE" << QString(255, u'p') << "" << 0 << 0;
     QTest::newRow("quoted bare fields")
         << R"("A","B","C:\My, Dir","C:\i,co.ico","1","3","4","0")" << true << "A" << "B"
         << R"(C:\My, Dir)" << R"(C:\i,co.ico)" << 3 << 4;
