@@ -65,6 +65,12 @@ int TSListBox::ItemTextWidth(const QString &text) const
     return fontMetrics().horizontalAdvance(text + QLatin1Char('X'));
 }
 
+int TSListBox::ItemIndex() const
+{
+    const QModelIndex current = currentIndex();
+    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+}
+
 void TSListBox::setItemIndex(int index)
 {
     setCurrentRow(index);
@@ -92,14 +98,14 @@ void TSListBox::resetContent()
 
 void TSListBox::Change()
 {
-    m_lastIndexSeen = currentRow();
+    m_lastIndexSeen = ItemIndex();
     Q_EMIT OnChange();
 }
 
 void TSListBox::Click()
 {
     Q_EMIT OnClick();
-    if (currentRow() != m_lastIndexSeen)
+    if (ItemIndex() != m_lastIndexSeen)
         Change();
 }
 
@@ -110,6 +116,12 @@ void TSListBox::mousePressEvent(QMouseEvent *event)
     if (m_inDoubleClick)
         m_pressInDoubleClick = true;
     if (event->button() != Qt::LeftButton) {
+        event->accept();
+        return;
+    }
+    // As in the system's list box, a press below the rows keeps the selection.
+    if (!indexAt(event->position().toPoint()).isValid()) {
+        setFocus(Qt::MouseFocusReason);
         event->accept();
         return;
     }
@@ -178,9 +190,9 @@ void TSListBox::mouseDoubleClickEvent(QMouseEvent *event)
 
 void TSListBox::keyPressEvent(QKeyEvent *event)
 {
-    const int before = currentRow();
+    const int before = ItemIndex();
     QListWidget::keyPressEvent(event);
-    if (currentRow() != before)
+    if (ItemIndex() != before)
         Click();
 }
 
@@ -250,9 +262,10 @@ void TSListBox::setDragCursor(const QCursor &cursor)
 
 void TSListBox::startDrag(Qt::DropActions)
 {
-    const QModelIndex index = currentIndex();
-    if (!index.isValid())
+    const int row = ItemIndex();
+    if (row < 0)
         return;
+    const QModelIndex index = model()->index(row, 0);
     QMimeData *data = model()->mimeData({index});
     if (!data)
         return;

@@ -10,7 +10,8 @@
 // the selection to another item, and a key that moves the current item are user
 // selections: each fires OnClick, then OnChange when the item differs from LastIndexSeen.
 // Anything the program does (setItemIndex, setCurrentRow, adding or removing rows) fires
-// neither. As in the system's list box, a click with another button selects nothing.
+// neither. As in the system's list box, a click with another button selects nothing, nor
+// does a click below the rows (the selection stays as it was).
 // A press is over once the rows change under it (a window that rebuilds its list from a
 // click): its release and its drags select and fire nothing.
 //
@@ -45,8 +46,10 @@ public:
     // Width of a text followed by one "X" in the control's font.
     virtual int ItemTextWidth(const QString &text) const;
 
-    // The item index, -1 when none (the class library's ItemIndex).
-    int ItemIndex() const { return currentRow(); }
+    // The item index, -1 when no row is selected (the class library's ItemIndex). The
+    // view's current row alone is no selection: the view moves it to the first row when
+    // it gets the focus with none.
+    int ItemIndex() const;
     // Selects a row from the program: fires no event.
     void setItemIndex(int index);
 

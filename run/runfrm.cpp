@@ -492,6 +492,12 @@ bool TRunfrm::eventFilter(QObject *watched, QEvent *event)
         if (type == QEvent::FocusIn)
             Edit1->selectAll();
     } else if (watched == ListBox1->viewport()) {
+        // The first click started its row from the picture, which put a row in front:
+        // the second click of the double click lands on another row and must neither
+        // select it nor start anything; the started row stays selected, as after Open.
+        if (type == QEvent::MouseButtonDblClick && m_pictureStarted
+            && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            return true;
         if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress
             || type == QEvent::MouseButtonDblClick) {
             if (type == QEvent::MouseButtonPress)

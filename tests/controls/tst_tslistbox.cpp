@@ -83,6 +83,12 @@ private:
         } else if (what == QLatin1String("key")) {
             const QMetaEnum keys = QMetaEnum::fromType<Qt::Key>();
             QTest::keyClick(m_box.get(), Qt::Key(keys.keyToValue(qPrintable(QStringLiteral("Key_") + w.at(1)))));
+        } else if (what == QLatin1String("focus")) {
+            // The list gets the focus back (from a menu, a popup, another window).
+            QFocusEvent out(QEvent::FocusOut, Qt::PopupFocusReason);
+            QApplication::sendEvent(m_box.get(), &out);
+            QFocusEvent in(QEvent::FocusIn, Qt::ActiveWindowFocusReason);
+            QApplication::sendEvent(m_box.get(), &in);
         } else if (what == QLatin1String("set")) {
             m_box->setItemIndex(w.at(1).toInt());
         } else if (what == QLatin1String("add")) {
@@ -167,6 +173,35 @@ private Q_SLOTS:
         QTest::newRow("a double click on rows rebuilt after the first click")
             << "click 2; rebuild; dclick 2; release 2" << "click@2 change@2 click@2" << 2;
     }
+    // ItemIndex is a selected row or -1, whatever the view's current row.
+    void noSelection_data()
+    {
+        QTest::addColumn<QString>("script");
+        QTest::addColumn<QString>("events");
+        QTest::addColumn<int>("row");
+        QTest::newRow("a new list") << "" << "" << -1;
+        QTest::newRow("the focus comes to a list with no selection") << "focus" << "" << -1;
+        QTest::newRow("the selection taken away, then the focus back")
+            << "click 2; set -1; focus" << "click@2 change@2" << -1;
+        QTest::newRow("a key after the focus came back")
+            << "set -1; focus; key Down" << "click@1 change@1" << 1;
+        QTest::newRow("emptied") << "click 1; empty; set -1; focus" << "click@1 change@1" << -1;
+    }
+    void noSelection()
+    {
+        QFETCH(QString, script);
+        QFETCH(QString, events);
+        QFETCH(int, row);
+        if (!script.isEmpty())
+            for (const QString &step : script.split(QStringLiteral("; ")))
+                run(step);
+        QCOMPARE(m_events.join(QLatin1Char(' ')), events);
+        QCOMPARE(m_box->ItemIndex(), row);
+        QCOMPARE(m_box->selectedItems().size(), row < 0 ? 0 : 1);
+        if (row >= 0)
+            QVERIFY(m_box->item(row)->isSelected());
+    }
+
     void userSelection()
     {
         QFETCH(QString, script);

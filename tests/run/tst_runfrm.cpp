@@ -2,6 +2,7 @@
 // the own-program button, the options, the keys and what it writes when it closes.
 
 #include "run/runfrm.h"
+#include "controls/tslistbox.h"
 #include "shell/globals.h"
 #include "shell/modulefonts.h"
 #include "platform/dateformat.h"
@@ -614,11 +615,14 @@ void TestRunfrm::startFromListWithReleaseLater_data()
     QTest::addColumn<bool>("onPicture");
     QTest::addColumn<bool>("doubleClick");
     QTest::addColumn<bool>("moved"); // the pointer moves a little before the release
-    QTest::newRow("click on the picture") << true << false << false;
-    QTest::newRow("click on the picture, pointer moved") << true << false << true;
-    QTest::newRow("double click on the text") << false << true << false;
-    QTest::newRow("double click on the text, pointer moved") << false << true << true;
-    QTest::newRow("double click on the picture") << true << true << false;
+    QTest::addColumn<bool>("startFirst"); // the start runs before the double click's second press
+    QTest::newRow("click on the picture") << true << false << false << false;
+    QTest::newRow("click on the picture, pointer moved") << true << false << true << false;
+    QTest::newRow("double click on the text") << false << true << false << false;
+    QTest::newRow("double click on the text, pointer moved") << false << true << true << false;
+    QTest::newRow("double click on the picture") << true << true << false << false;
+    QTest::newRow("double click on the picture, started before the second press")
+        << true << true << false << true;
 }
 
 void TestRunfrm::startFromListWithReleaseLater()
@@ -626,6 +630,7 @@ void TestRunfrm::startFromListWithReleaseLater()
     QFETCH(bool, onPicture);
     QFETCH(bool, doubleClick);
     QFETCH(bool, moved);
+    QFETCH(bool, startFirst);
     m_form = create("[Settings]\nInstalledRun=1\n[History]\n1=a\n2=b\n3=c\n");
     m_form->show();
     QWidget *viewport = list()->viewport();
@@ -634,6 +639,8 @@ void TestRunfrm::startFromListWithReleaseLater()
     hover(viewport, at);
     if (doubleClick) {
         QTest::mouseClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
+        if (startFirst)
+            QCoreApplication::processEvents();
         QTest::mouseDClick(viewport, Qt::LeftButton, Qt::NoModifier, at);
     } else {
         QTest::mousePress(viewport, Qt::LeftButton, Qt::NoModifier, at);
@@ -649,6 +656,8 @@ void TestRunfrm::startFromListWithReleaseLater()
     QCOMPARE(edit()->text(), QStringLiteral("b"));
     // The row that was started stays selected, and the panel shows it.
     QCOMPARE(list()->currentRow(), 0);
+    QCOMPARE(static_cast<TSListBox *>(list())->ItemIndex(), 0);
+    QVERIFY(list()->item(0)->isSelected());
 }
 
 void TestRunfrm::popupSelectsRowUnderPointerAndRemoves()
