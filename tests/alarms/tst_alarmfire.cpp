@@ -27,6 +27,7 @@
 #include <QTimer>
 
 #include <csignal>
+#include <stdexcept>
 #include <sys/types.h>
 
 namespace {
@@ -292,6 +293,21 @@ private Q_SLOTS:
         tick(at(2026, 3, 14, 10, 0, 1));
         QCOMPARE(m_ts->starter.calls.size(), tries);
         QCOMPARE(m_ts->dialogs.messages().size(), 1);
+    }
+
+    // A failure while the alarm fires skips the rest of the firing, never the move-on:
+    // the record would otherwise fire again on every tick.
+    void failureWhileFiringStillMovesOn()
+    {
+        create(iniWith({rec("20260314", 10, 0, "Daily", 1)}), at(2026, 3, 14, 9, 0));
+        m_ts->dialogs.modalScripts.push_back(
+            [](QDialog *) -> int { throw std::runtime_error("the pop-up failed"); });
+        tick(at(2026, 3, 14, 10, 0));
+        QCOMPARE(stored(), QStringList{rec("20260315", 10, 0, "Daily", 1)});
+        QVERIFY(m_ts->dialogs.messages().isEmpty());
+        QCOMPARE(key("LastAlarm"), QStringLiteral("(none)"));
+        tick(at(2026, 3, 14, 10, 0, 1));
+        QCOMPARE(m_ts->dialogs.asked.size(), 1);
     }
 
     void twoInOneMinuteFireOnTwoTicks()
