@@ -3,11 +3,13 @@
 #include "platform/printdialogs.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -140,24 +142,51 @@ public:
 
     std::optional<QFont> chooseFont(const FontDialogRequest &req) override
     {
-        QFontDialog dlg(req.font, activeParent());
+        // The dialog opens on the face really in use, its own style selected (the
+        // dialog would otherwise take the first style it lists).
+        const QFontInfo info(req.font);
+        QFont shown(info.family(), req.font.pointSize() > 0 ? req.font.pointSize() : info.pointSize());
+        shown.setStyleName(info.styleName());
+        const auto sameChoice = [&](const QFont &chosen) {
+            const QFontInfo c(chosen);
+            return c.family().compare(info.family(), Qt::CaseInsensitive) == 0
+                   && chosen.pointSize() == shown.pointSize() && c.bold() == info.bold()
+                   && c.italic() == info.italic();
+        };
+        QFontDialog dlg(shown, activeParent());
         // Our own dialog, so that the list really holds only the faces asked for.
         QFontDialog::FontDialogOptions options = QFontDialog::DontUseNativeDialog;
         if (req.fixedPitchOnly)
             options |= QFontDialog::MonospacedFonts;
         dlg.setOptions(options);
+        dlg.setCurrentFont(shown);
+        // Underline and strike-out pass through from the font it starts with: the
+        // dialog offers no effects.
+        for (QCheckBox *effect : dlg.findChildren<QCheckBox *>())
+            if (QWidget *group = effect->parentWidget(); group && group != &dlg)
+                group->hide();
         // The dialog lists any size and lets a name be typed: a choice outside the
         // request is refused with the reason, and the dialog stays.
         for (;;) {
             if (dlg.exec() != QDialog::Accepted)
                 return std::nullopt;
-            const QFont chosen = dlg.selectedFont();
+            const QFont selected = dlg.selectedFont();
+            // Unchanged: the font it started with, name and all.
+            QFont chosen = req.font;
+            if (!sameChoice(selected)) {
+                const QFontInfo c(selected);
+                chosen = QFont(c.family(), selected.pointSize() > 0 ? selected.pointSize() : c.pointSize());
+                chosen.setBold(c.bold());
+                chosen.setItalic(c.italic());
+                chosen.setUnderline(req.font.underline());
+                chosen.setStrikeOut(req.font.strikeOut());
+            }
             const QString problem =
                 fontChoiceProblem(chosen, req.minSize, req.maxSize, req.fixedPitchOnly);
             if (problem.isEmpty())
                 return chosen;
             QMessageBox::warning(&dlg, QStringLiteral("Font"), problem);
-            dlg.setCurrentFont(chosen);
+            dlg.setCurrentFont(selected);
         }
     }
 
