@@ -10,11 +10,13 @@
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
 #include "shell/globals.h"
+#include "iconfixtures.h"
 #include "testsettings.h"
 
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -96,6 +98,7 @@ private Q_SLOTS:
     void propertiesOfItem();
     void refusedPropertiesKeepDialogOpen_data();
     void refusedPropertiesKeepDialogOpen();
+    void iconNumberOverLimitRefused();
     void rename_data();
     void rename();
     void renameMovesStoredTextsWhole();
@@ -384,6 +387,37 @@ void TestMenuEdit::refusedPropertiesKeepDialogOpen()
     QCOMPARE(rowTexts(form).first(), QStringLiteral("A"));
     ini()->eraseSection("Props");
     QCOMPARE(m_settings->contents(), file);
+}
+
+void TestMenuEdit::iconNumberOverLimitRefused()
+{
+    // A library offers more icons than an entry can store: a choice past 127 is refused
+    // with the reason, a choice within it is kept.
+    QList<quint32> colours;
+    for (int i = 0; i < 130; ++i)
+        colours.append(quint32(i + 1));
+    const QString library = m_dir.filePath("big.icl");
+    QVERIFY(iconfixtures::writeFile(library, iconfixtures::peFile(colours)));
+    TMenufrm &form = create(GamesIni);
+    form.menuList()->setItemIndex(0);
+    bool stayedOpen = false;
+    m_services->dialogs.openAnswers.push_back({library});
+    m_services->dialogs.modalScripts.push_back([&](QDialog *d) {
+        d->show();
+        d->findChild<QPushButton *>("Browse2btn")->click();
+        auto *icons = d->findChild<QListWidget *>("ListBox1");
+        icons->setCurrentRow(129);
+        d->findChild<QPushButton *>("OKbtn")->click();
+        stayedOpen = d->isVisible();
+        icons->setCurrentRow(127);
+        d->findChild<QPushButton *>("OKbtn")->click();
+        return d->result();
+    });
+    form.Edit1Click();
+    QVERIFY(stayedOpen);
+    QCOMPARE(m_services->dialogs.messages().size(), 1);
+    QVERIFY(m_services->dialogs.messages().first().contains("129"));
+    QCOMPARE(ini()->readRaw(Root, "0", {}), "A|a.exe||1|" + library + "|127");
 }
 
 void TestMenuEdit::rename_data()
