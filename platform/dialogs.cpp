@@ -2,6 +2,7 @@
 #include "platform/fontmap.h"
 #include "platform/printdialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
@@ -10,6 +11,7 @@
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -94,6 +96,9 @@ public:
                 box.addButton(m.std);
         if (buttons == 0)
             box.addButton(QMessageBox::Ok);
+        // Plain buttons: some desktop styles put a glyph on each standard button.
+        for (QAbstractButton *b : box.buttons())
+            b->setIcon(QIcon());
         for (;;) {
             const int chosen = box.exec();
             if (chosen == QMessageBox::Help) {

@@ -19,10 +19,13 @@ TFakefrm::TFakefrm(QWidget *parent)
     // expect.
     ::Fakefrm = this;
     setupUi(this);
-    // A "-" caption makes a separator.
-    for (QAction *a : findChildren<QAction *>())
-        if (a->text() == QLatin1String("-"))
+    // A "-" caption makes a separator, a plain line without the caption beside it.
+    for (QAction *a : findChildren<QAction *>()) {
+        if (a->text() == QLatin1String("-")) {
             a->setSeparator(true);
+            a->setText(QString());
+        }
+    }
 
     connect(About1, &QAction::triggered, this, &TFakefrm::About1Click);
     connect(Setup1, &QAction::triggered, this, &TFakefrm::Setup1Click);

@@ -18,6 +18,13 @@ QSize screenSize()
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
+// How much of a rectangle lies on a screen.
+qint64 overlap(const QRect &a, const QRect &b)
+{
+    const QRect common = a.intersected(b);
+    return common.isEmpty() ? 0 : qint64(common.width()) * common.height();
+}
+
 bool isNormalState(const QWidget *form)
 {
     return !(form->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized
@@ -169,18 +176,37 @@ void SaveFormPosition(QWidget *form, const QString &section)
     SettingsFile->writeString(section, QStringLiteral("Position"), s);
 }
 
+QRect ScreenHolding(const QRect &frame)
+{
+    const QScreen *best = nullptr;
+    qint64 bestArea = 0;
+    for (const QScreen *screen : QGuiApplication::screens()) {
+        const qint64 area = overlap(frame, screen->geometry());
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::primaryScreen();
+    return best ? best->geometry() : QRect(QPoint(0, 0), screenSize());
+}
+
 void KeepFormOnScreen(QWidget *form)
 {
     if (!form || (form->windowState() & Qt::WindowMaximized))
         return;
-    const QSize screen = screenSize();
-    // The window's outer size, frame included, is what must fit.
-    const QSize outer = form->frameGeometry().size();
+    // The window's outer size, frame included, is what must fit, on the screen that
+    // holds most of it (a window on a second screen stays there).
+    const QRect frame(form->pos(), form->frameGeometry().size());
+    const QRect screen = ScreenHolding(frame);
+    const int right = screen.x() + screen.width();
+    const int bottom = screen.y() + screen.height();
     int left = form->x(), top = form->y();
-    if (left + outer.width() > screen.width())
-        left = screen.width() - outer.width();
-    if (top + outer.height() > screen.height())
-        top = screen.height() - outer.height();
+    if (left + frame.width() > right)
+        left = right - frame.width();
+    if (top + frame.height() > bottom)
+        top = bottom - frame.height();
     if (left != form->x() || top != form->y())
         form->move(left, top);
 }

@@ -3,6 +3,7 @@
 // windows, "left top width height" for sizeable ones; -1 as left or top centres.
 // A form is fixed-size when its minimum size equals its maximum size.
 
+#include <QRect>
 #include <QString>
 
 class QWidget;
@@ -13,7 +14,11 @@ bool IsSizeableForm(const QWidget *form);
 void RestoreFormPosition(QWidget *form, const QString &section, int defLeft, int defTop,
                          int defWidth, int defHeight);
 void SaveFormPosition(QWidget *form, const QString &section);
+// Pulls the window back inside the right and bottom edges of the screen that holds most
+// of it.
 void KeepFormOnScreen(QWidget *form);
+// The geometry of the screen that holds most of frame; the primary screen when none does.
+QRect ScreenHolding(const QRect &frame);
 // A sizeable module window's frame: a system menu, a maximize box, no minimize box.
 void SetModuleWindowFlags(QWidget *form);
 

@@ -115,6 +115,12 @@ TMainfrm::TMainfrm(QWidget *parent)
 {
     setupUi(this);
     Mainfrm = this;
+    // A stay-on-top bar is rarely the active window, and in floating-icon mode the date
+    // and memory are shown only by the hint: hints show whether it is active or not.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
+    // Separators are plain lines; their "-" caption would be drawn beside them.
+    for (QAction *a : {N1, N2})
+        a->setText(QString());
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(1000);
@@ -335,12 +341,14 @@ void TMainfrm::AppIdle(bool &done)
         raise();
         move(m_rememberedPlace);
         if (!(windowState() & Qt::WindowMaximized)) {
-            const QSize screen = screenSize();
+            // The screen that holds most of the bar, so that a bar on a second screen
+            // stays there.
+            const QRect screen = ScreenHolding(QRect(pos(), size()));
             QPoint p = pos();
-            if (p.x() + width() > screen.width())
-                p.setX(screen.width() - width());
-            if (p.y() + height() > screen.height())
-                p.setY(screen.height() - height());
+            if (p.x() + width() > screen.x() + screen.width())
+                p.setX(screen.x() + screen.width() - width());
+            if (p.y() + height() > screen.y() + screen.height())
+                p.setY(screen.y() + screen.height() - height());
             if (p != pos())
                 move(p);
         }

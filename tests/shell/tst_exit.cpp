@@ -412,14 +412,14 @@ void TestExit::exitMenus()
     QStringList items;
     QList<int> tags;
     for (QAction *a : menu->actions()) {
-        items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        items.append(a->isSeparator() ? QStringLiteral("-") + a->text() : a->text());
         tags.append(a->property("tag").toInt());
     }
     QCOMPARE(items, (QStringList{"&Vantoro", "-", "&Windows", "&Restart...", "Re&boot..."}));
     QCOMPARE(tags, (QList<int>{1, 0, 2, 3, 4}));
     QStringList about;
     for (QAction *a : bar->popupAbout()->actions())
-        about.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        about.append(a->isSeparator() ? QStringLiteral("-") + a->text() : a->text());
     QCOMPARE(about, (QStringList{"&About", "-", "&Setup..."}));
 
     // The Exit button opens the menu at the bar's top-left corner.

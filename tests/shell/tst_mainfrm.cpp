@@ -279,6 +279,8 @@ void TestMainfrm::floatingIconMode()
     TMainfrm bar;
     const int h = bar.captionLine()->height();
     QVERIFY(bar.picture()->isVisibleTo(&bar));
+    // The hint is the only way to the date and memory here: shown on an inactive bar too.
+    QVERIFY(bar.testAttribute(Qt::WA_AlwaysShowToolTips));
     QCOMPARE(bar.picture()->pos(), QPoint(0, h));
     QCOMPARE(bar.picture()->size(), QSize(32, 32));
     QCOMPARE(bar.clientSize(), QSize(32, h + 31));

@@ -489,7 +489,8 @@ void TestStartup::popupCaptionsAndTags()
 
     QStringList captions;
     for (const QAction *a : popup->actions())
-        captions.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        captions.append(a->isSeparator() ? QStringLiteral("-") + a->text() : a->text());
+    // Separators are plain lines: no caption is drawn beside them.
     QCOMPARE(captions, (QStringList{"A&bout", "-", "&Setup...", "-", "&Menu", "&Edit", "&Run",
                                     "&Alarm", "-", "E&xit"}));
 
@@ -498,7 +499,7 @@ void TestStartup::popupCaptionsAndTags()
     QStringList items;
     QList<int> tags;
     for (const QAction *a : exit->actions()) {
-        items.append(a->isSeparator() ? QStringLiteral("-") : a->text());
+        items.append(a->isSeparator() ? QStringLiteral("-") + a->text() : a->text());
         tags.append(a->isSeparator() ? 0 : a->property("Tag").toInt());
     }
     QCOMPARE(items, (QStringList{"&Vantoro", "-", "&Windows", "&Restart...", "Re&boot..."}));
