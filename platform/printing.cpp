@@ -3,6 +3,7 @@
 #include "platform/services.h"
 
 #include <QDir>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QPrinterInfo>
 #include <QStandardPaths>
@@ -10,11 +11,24 @@
 
 namespace {
 
-// The printers as the print system (CUPS) lists them.
+// The printers as the print system (CUPS) lists them. On the offscreen platform, where the
+// program runs headless under tests, it lists none, so that no run there reaches a printer.
 class SystemPrinters : public Printers {
 public:
-    QStringList printerNames() const override { return QPrinterInfo::availablePrinterNames(); }
-    QString defaultPrinterName() const override { return QPrinterInfo::defaultPrinterName(); }
+    QStringList printerNames() const override
+    {
+        return headless() ? QStringList() : QPrinterInfo::availablePrinterNames();
+    }
+    QString defaultPrinterName() const override
+    {
+        return headless() ? QString() : QPrinterInfo::defaultPrinterName();
+    }
+
+private:
+    static bool headless()
+    {
+        return QGuiApplication::platformName() == QLatin1String("offscreen");
+    }
 };
 
 std::optional<PrinterChoice> &currentChoice()
