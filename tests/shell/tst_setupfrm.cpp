@@ -8,6 +8,10 @@
 #include "alarms/alarmvalues.h"
 #include "menu/menufrm.h"
 #include "run/runfrm.h"
+#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/editfrm.h")
+#include "editor/editfrm.h"
+#define HAVE_EDITOR_WINDOW 1
+#endif
 #include "platform/testing/testservices.h"
 #include "starterfixture.h"
 #include "testsettings.h"
@@ -27,6 +31,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -581,17 +586,21 @@ void TestSetupfrm::everySetupItemShowsTheOneDialog()
     QVERIFY(table[size_t(FormSlot::Setupfrm)].create != nullptr);
     QCOMPARE(table[size_t(FormSlot::Setupfrm)].module, -1);
 
-    create("[Settings]\nInstalledMenu=1\nInstalledRun=1\nInstalledAlarm=1\n");
+    create("[Settings]\nInstalledMenu=1\nInstalledRun=1\nInstalledAlarm=1\nInstalledEdit=1\n");
     QVERIFY(Hooks.showSetup);
     QCOMPARE(Setupfrm, m_setup.get());
     auto run = std::make_unique<TRunfrm>();
     auto alarm = std::make_unique<TAlarmfrm>();
     auto menu = std::make_unique<TMenufrm>();
-    const std::pair<QObject *, const char *> items[] = {
+    std::vector<std::pair<QObject *, const char *>> items = {
         {m_bar.get(), "Setup1"},  {m_starter->window.get(), "Setup1"},
         {run.get(), "VTsetup1"},  {alarm.get(), "VTSetup1"},
         {menu.get(), "More1"},
     };
+#ifdef HAVE_EDITOR_WINDOW
+    auto editor = std::make_unique<TEditfrm>();
+    items.emplace_back(editor.get(), "VTSetup1");
+#endif
     for (const auto &[window, name] : items) {
         QAction *item = window->findChild<QAction *>(QLatin1String(name));
         QVERIFY2(item, name);
@@ -601,6 +610,9 @@ void TestSetupfrm::everySetupItemShowsTheOneDialog()
         QVERIFY(!m_setup->isModal());
         QCOMPARE(QApplication::topLevelWidgets().count(m_setup.get()), 1);
     }
+#ifdef HAVE_EDITOR_WINDOW
+    editor.reset();
+#endif
     menu.reset();
     alarm.reset();
     run.reset();
