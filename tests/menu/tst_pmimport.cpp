@@ -97,6 +97,7 @@ private Q_SLOTS:
     void failures();
     void limits();
     void runningBeforeStaysOpen();
+    void emptyRootGetsTheEntry();
     void conflictingGroupsKeepOtherMenus();
     void providerAndImportAgree();
     void machineApplications();
@@ -507,6 +508,19 @@ void TestPmImport::runningBeforeStaysOpen()
                                            "request Groups 1000", "request Main 1000", "closeLink"}));
     QVERIFY(progman().running);
     QCOMPARE(section("Main"), QStringLiteral("MenuTotal=0\n0=A|A.EXE||1||0\n"));
+}
+
+void TestPmImport::emptyRootGetsTheEntry()
+{
+    TMenufrm &form = create("[Settings]\nInstalledMenu=1\n");
+    QCOMPARE(form.menuList()->ItemIndex(), -1);
+    progman().replies = {{"Groups", QString()}};
+    form.AddPMGroups1Click();
+    QCOMPARE(rowTexts(form), QStringList{"PM Groups..."});
+    QCOMPARE(form.menuList()->ItemIndex(), 0);
+    QCOMPARE(form.store().MenuTotal, 0);
+    QCOMPARE(section("PM Groups"), QStringLiteral("MenuTotal=-1\n"));
+    QCOMPARE(m_services->sound.beeps(), 0);
 }
 
 void TestPmImport::conflictingGroupsKeepOtherMenus()
