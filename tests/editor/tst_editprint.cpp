@@ -13,6 +13,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontDatabase>
+#include <QProcess>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -175,6 +177,31 @@ private Q_SLOTS:
         QVERIFY(load("text", "report.txt"));
         m_w->sbPrintClick(false);
         QCOMPARE(pdftext::info(pdfPath(), "Title"), QStringLiteral("report.txt"));
+    }
+
+    void jobsUseTheTabsFont_data()
+    {
+        QTest::addColumn<QString>("family");
+        QTest::addColumn<QString>("inPdf");
+        QTest::newRow("Liberation Mono") << "Liberation Mono" << "LiberationMono";
+        QTest::newRow("DejaVu Sans Mono") << "DejaVu Sans Mono" << "DejaVuSansMono";
+    }
+
+    void jobsUseTheTabsFont()
+    {
+        QFETCH(QString, family);
+        QFETCH(QString, inPdf);
+        if (!QFontDatabase::families().contains(family))
+            QSKIP("the face is not installed");
+        TTextFileEditor *ed = load("in the tab's font");
+        QVERIFY(ed->SetFixedFont(QFont(family, 12)));
+        m_w->sbPrintClick(false);
+        QProcess fonts;
+        fonts.start(QStringLiteral("pdffonts"), {pdfPath()});
+        QVERIFY(fonts.waitForFinished(30000));
+        const QString listed = QString::fromUtf8(fonts.readAllStandardOutput());
+        QVERIFY2(listed.contains(inPdf), qPrintable(listed));
+        QCOMPARE(pdftext::pages(pdfPath()), Pages{{"in the tab's font"}});
     }
 
     void lineWiderThanThePageIsPrintedWhole()
