@@ -218,7 +218,9 @@ PrintResult TextPrinter::open(const PrinterChoice &target, const QString &title,
     } else {
         job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
         job->printer->setPrinterName(target.printerName);
-        if (!job->printer->isValid() || job->printer->printerName() != target.printerName)
+        // An unknown name makes Qt fall back to another printer or to PDF output.
+        if (!job->printer->isValid() || job->printer->printerName() != target.printerName
+            || job->printer->outputFormat() != QPrinter::NativeFormat)
             return failure(target, QStringLiteral("the printer is not available"));
         job->printer->setDocName(title);
         job->printer->setCopyCount(1);

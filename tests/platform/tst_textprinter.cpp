@@ -160,7 +160,7 @@ private Q_SLOTS:
 
     void failures_data()
     {
-        QTest::addColumn<QString>("target");   // "none", or a file name under the folder
+        QTest::addColumn<QString>("target");   // "none", "printer:" and a name, or a file under the folder
         QTest::addColumn<QString>("message");  // %1 the folder
 
         QTest::newRow("no printer") << "none"
@@ -171,6 +171,9 @@ private Q_SLOTS:
         QTest::newRow("a missing folder")
             << "missing/out.pdf"
             << "Cannot print to PDF file %1/missing/out.pdf: the folder %1/missing does not exist.";
+        // A printer the system does not know: refused before any job starts.
+        QTest::newRow("an unknown printer") << "printer:No Such Printer 15"
+                                            << "Cannot print to No Such Printer 15: the printer is not available.";
         QTest::newRow("a folder as the file") << "adir"
                                               << "Cannot print to PDF file %1/adir: %1/adir is a folder.";
     }
@@ -185,7 +188,9 @@ private Q_SLOTS:
         plain.close();
         QVERIFY(QDir(dir.path()).mkdir("adir"));
         PrinterChoice c;
-        if (target != QLatin1String("none")) {
+        if (target.startsWith(QLatin1String("printer:"))) {
+            c.printerName = target.mid(8);
+        } else if (target != QLatin1String("none")) {
             c.pdf = true;
             c.pdfFileName = dir.filePath(target);
         }
