@@ -3,6 +3,8 @@
 #include "platform/services.h"
 #include "shell/formpos.h"
 
+#include <QKeyEvent>
+
 TAskerfrm *Askerfrm = nullptr;
 
 namespace {
@@ -50,4 +52,24 @@ void TAskerfrm::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+}
+
+void TAskerfrm::keyPressEvent(QKeyEvent *event)
+{
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Y:
+            done(ResultYes);
+            return;
+        case Qt::Key_A:
+            done(ResultAll);
+            return;
+        case Qt::Key_N:
+            done(ResultNo);
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
 }

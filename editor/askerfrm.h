@@ -21,6 +21,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Y, A and N answer without Alt too, as in the system's own dialogs where the focus is
+    // on a button.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void FormCreate();

@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 void LoadComboHistory(QComboBox *box, const QString &section)
@@ -44,4 +45,10 @@ void SetupSearchDialog(QDialog *dialog, bool systemMenu)
     QFont font(mapFaceName(QStringLiteral("MS Sans Serif")));
     font.setPixelSize(11);
     dialog->setFont(font);
+    // Labels take the width of their text, as the dialogs' labels size themselves.
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->alignment() & Qt::AlignHCenter)
+            continue;
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
 }

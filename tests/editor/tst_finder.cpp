@@ -11,6 +11,7 @@
 #include "platform/testing/testservices.h"
 #include "testsettings.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -137,6 +138,8 @@ private slots:
 
     void dialogsAsBuilt_data();
     void dialogsAsBuilt();
+    void confirmationKeys_data();
+    void confirmationKeys();
     void historyLoading_data();
     void historyLoading();
     void historyAtClose_data();
@@ -195,6 +198,36 @@ void TestFinder::dialogsAsBuilt()
         d->reject();
         QCOMPARE(d->result(), int(mrCancel));
     }
+}
+
+void TestFinder::confirmationKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("result");
+    QTest::newRow("Y") << int(Qt::Key_Y) << 0 << TAskerfrm::ResultYes;
+    QTest::newRow("A") << int(Qt::Key_A) << 0 << TAskerfrm::ResultAll;
+    QTest::newRow("N") << int(Qt::Key_N) << 0 << TAskerfrm::ResultNo;
+    QTest::newRow("Esc") << int(Qt::Key_Escape) << 0 << TAskerfrm::ResultCancel;
+    QTest::newRow("Enter is Yes") << int(Qt::Key_Return) << 0 << TAskerfrm::ResultYes;
+}
+
+// The confirmation as the user answers it, its window shown.
+void TestFinder::confirmationKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, result);
+    QWidget *focused = nullptr;
+    QTimer::singleShot(0, m_asker.get(), [&] {
+        focused = m_asker->focusWidget();
+        QTest::keyClick(focused ? focused : m_asker.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    });
+    // Never left open, whatever the keys did.
+    QTimer::singleShot(3000, m_asker.get(), [&] { m_asker->done(-1); });
+    const int got = m_asker->exec();
+    QCOMPARE(focused, m_asker->findChild<QPushButton *>("Yesbtn"));
+    QCOMPARE(got, result);
 }
 
 void TestFinder::historyLoading_data()
