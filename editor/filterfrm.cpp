@@ -75,6 +75,7 @@ void TFilterfrm::FormCreate()
             break;
         ListBox1->addString(i == m_filterDefault ? entry + DefaultMarker : entry);
     }
+    ListBox1->setDragCursor(dragItemCursor());
 }
 
 void TFilterfrm::showEvent(QShowEvent *event)
@@ -249,7 +250,7 @@ bool TFilterfrm::eventFilter(QObject *watched, QEvent *event)
             && (e->position().toPoint() - m_pressPos).manhattanLength()
                    >= QApplication::startDragDistance()) {
             m_dragging = true;
-            ListBox1->viewport()->setCursor(dragItemCursor());
+            ListBox1->viewport()->setCursor(ListBox1->DragCursor());
         }
         return true;
     }
@@ -265,6 +266,8 @@ bool TFilterfrm::eventFilter(QObject *watched, QEvent *event)
             if (ListBox1->viewport()->rect().contains(e->position().toPoint()))
                 LBDragDrop(e->position().toPoint());
             ListBox1EndDrag();
+            // The drag's release is not a click of the list's own: it selects nothing.
+            return true;
         }
         break;
     }

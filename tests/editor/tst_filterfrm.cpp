@@ -99,6 +99,7 @@ private Q_SLOTS:
     void closeBoxKeepsOnlyThePosition();
     void positionsAreCentred();
     void buttonsFollowTheRows();
+    void dragShowsTheDragCursor();
     void editShowsTheEntryWithoutTheMarker();
     void editOfARowWithoutBar();
     void singleFilterRefusals_data();
@@ -317,6 +318,33 @@ void TestFilterDialogs::positionsAreCentred()
     QCOMPARE(settings.ini()->readString("FilterEdit", "Position", QString()), QStringLiteral("12 34"));
     TFEditfrm again;
     QCOMPARE(again.pos(), QPoint(12, 34));
+}
+
+void TestFilterDialogs::dragShowsTheDragCursor()
+{
+    TestSettings settings(filtersIni({"A|*.a", "B|*.b", "C|*.c"}).toUtf8());
+    TestServices fakes;
+    int fd = 1;
+    TFilterfrm dlg(fd);
+    dlg.show();
+    TSListBox *list = listOf(dlg);
+    QVERIFY(list->hasDragCursor());
+    QWidget *vp = list->viewport();
+    const QPoint from = rowPoint(list, 0);
+    sendMouse(vp, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!vp->testAttribute(Qt::WA_SetCursor));
+    sendMouse(vp, QEvent::MouseMove, rowPoint(list, 2), Qt::NoButton, Qt::LeftButton);
+    QVERIFY(vp->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(vp->cursor().shape(), list->DragCursor().shape());
+    // The selection does not follow the pointer while it drags.
+    QCOMPARE(list->ItemIndex(), 0);
+    // Dropped outside the list: nothing moves.
+    const QPoint outside(vp->width() + 40, 5);
+    sendMouse(vp, QEvent::MouseMove, outside, Qt::NoButton, Qt::LeftButton);
+    sendMouse(vp, QEvent::MouseButtonRelease, outside, Qt::LeftButton, Qt::NoButton);
+    QVERIFY(!vp->testAttribute(Qt::WA_SetCursor));
+    QCOMPARE(rowsOf(dlg), (QStringList{"A|*.a (default)", "B|*.b", "C|*.c"}));
+    QCOMPARE(list->ItemIndex(), 0);
 }
 
 void TestFilterDialogs::buttonsFollowTheRows()
