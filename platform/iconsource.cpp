@@ -9,15 +9,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImageReader>
 #include <QPixmap>
+#include <QProcess>
+#include <QMutex>
 #include <QRecursiveMutex>
 #include <QSet>
 
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <sys/resource.h>
 
 namespace {
 
@@ -383,6 +388,109 @@ QString desktopIconOf(const QString &program)
 
 enum class FileKind { None, Windows, Png, Xpm, Svg, Desktop, Program };
 
+// SVG pictures from outside are rendered by a helper process under limits, as desktop
+// thumbnailers do: a hostile picture (densely dashed wide strokes take seconds and
+// gigabytes) then costs nothing but the default picture.
+constexpr int SvgTimeLimitMs = 2000;
+constexpr rlim_t SvgMemoryLimit = rlim_t(512) * 1024 * 1024;
+constexpr rlim_t SvgCpuSeconds = 4;
+constexpr int MaxCachedPictures = 4096;
+
+QString svgRenderer()
+{
+    const QString name = QStringLiteral("skvt-svgrender");
+    if (QCoreApplication::instance()) {
+        const QString beside = QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+    }
+#ifdef SKVT_SVG_RENDERER_BUILT
+    const QString built = QStringLiteral(SKVT_SVG_RENDERER_BUILT);
+    if (QFileInfo(built).isExecutable())
+        return built;
+#endif
+    return QString();
+}
+
+// The helper's answer: "SKVTIMG1", width, height (big-endian), premultiplied ARGB rows.
+QImage decodeRendered(const QByteArray &out)
+{
+    if (out.size() < 16 || !out.startsWith("SKVTIMG1"))
+        return {};
+    const auto number = [&out](int at) {
+        return (quint32(quint8(out.at(at))) << 24) | (quint32(quint8(out.at(at + 1))) << 16)
+               | (quint32(quint8(out.at(at + 2))) << 8) | quint32(quint8(out.at(at + 3)));
+    };
+    const quint32 w = number(8);
+    const quint32 h = number(12);
+    if (w < 1 || h < 1 || w > quint32(IconSize) || h > quint32(IconSize)
+        || out.size() != 16 + qsizetype(w) * qsizetype(h) * 4)
+        return {};
+    QImage img(int(w), int(h), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < int(h); ++y)
+        std::memcpy(img.scanLine(y), out.constData() + 16 + qsizetype(y) * w * 4, size_t(w) * 4);
+    return img;
+}
+
+QImage renderSvgApart(const QString &path)
+{
+    const QString helper = svgRenderer();
+    if (helper.isEmpty())
+        return {};
+    QProcess p;
+    p.setProgram(helper);
+    p.setArguments({QFileInfo(path).absoluteFilePath(), QString::number(IconSize)});
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    p.setChildProcessModifier([] {
+        const struct rlimit memory = {SvgMemoryLimit, SvgMemoryLimit};
+        const struct rlimit cpu = {SvgCpuSeconds, SvgCpuSeconds};
+        ::setrlimit(RLIMIT_AS, &memory);
+        ::setrlimit(RLIMIT_CPU, &cpu);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    p.start();
+    if (!p.waitForStarted(SvgTimeLimitMs))
+        return {};
+    if (!p.waitForFinished(int(qMax<qint64>(1, SvgTimeLimitMs - clock.elapsed())))) {
+        p.kill();
+        p.waitForFinished(1000);
+        return {};
+    }
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return {};
+    return decodeRendered(p.readAllStandardOutput());
+}
+
+// What SVG files gave this run, by path, size and modification time: a level's reload
+// renders nothing again, and a count and an image render once.
+QImage cachedSvgPicture(const QString &path)
+{
+    static QMutex mutex;
+    static QHash<QString, QImage> cache;
+    const QFileInfo fi(path);
+    const QString key = fi.absoluteFilePath() + QLatin1Char('\n') + QString::number(fi.size())
+                        + QLatin1Char('\n')
+                        + QString::number(fi.lastModified().toMSecsSinceEpoch());
+    {
+        QMutexLocker lock(&mutex);
+        const auto it = cache.constFind(key);
+        if (it != cache.constEnd())
+            return *it;
+    }
+    const QImage rendered = renderSvgApart(path);
+    const QImage img = rendered.isNull() ? QImage() : IconFormats::fitToIconSize(rendered);
+    QMutexLocker lock(&mutex);
+    if (cache.size() >= MaxCachedPictures)
+        cache.clear();
+    cache.insert(key, img);
+    return img;
+}
+
 QImage loadPicture(const QString &path, FileKind kind)
 {
     const QByteArray format = kind == FileKind::Png ? "png" : kind == FileKind::Xpm ? "xpm" : "svg";
@@ -485,8 +593,9 @@ QImage imageOf(const QString &fileName, int index, bool followNames)
     }
     case FileKind::Png:
     case FileKind::Xpm:
-    case FileKind::Svg:
         return index == 0 ? loadPicture(fileName, kind) : QImage();
+    case FileKind::Svg:
+        return index == 0 ? cachedSvgPicture(fileName) : QImage();
     case FileKind::Desktop: {
         if (index != 0 || !followNames)
             return {};

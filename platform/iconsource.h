@@ -11,7 +11,10 @@
 // the themes it inherits, then hicolor, then the plain pictures of each folder
 // (/usr/share/pixmaps).
 //
-// A damaged, truncated or hostile file gives no icon; it never crashes the program.
+// A damaged, truncated or hostile file gives no icon; it never crashes the program. SVG
+// pictures from files are rendered in a helper process (skvt-svgrender) under a memory
+// limit and a 2 s time limit, and cached for the run by path, size and modification time;
+// one that fails there gives no icon.
 
 #include <QIcon>
 #include <QImage>

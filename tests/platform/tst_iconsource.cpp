@@ -443,6 +443,22 @@ QByteArray indexTheme(const QString &name, const QString &inherits, const QStrin
 
 bool svgAvailable() { return QImageReader::supportedImageFormats().contains("svg"); }
 
+// Densely dashed wide strokes: each path costs the renderer thousands of dashes, so that
+// rendering paths of them unbounded takes far longer than the time limit.
+QByteArray dashedSvg(int paths)
+{
+    QByteArray out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                     "viewBox=\"0 0 1000 1000\"><g stroke=\"black\" fill=\"none\" "
+                     "stroke-width=\"600\" stroke-dasharray=\"0.05\">";
+    QRandomGenerator random(7);
+    for (int i = 0; i < paths; ++i)
+        out += "<path d=\"M" + QByteArray::number(random.bounded(1000)) + ' '
+               + QByteArray::number(random.bounded(1000)) + " L"
+               + QByteArray::number(random.bounded(1000)) + ' '
+               + QByteArray::number(random.bounded(1000)) + "\"/>";
+    return out + "</g></svg>";
+}
+
 } // namespace
 
 class IconSourceTest : public QObject {
@@ -471,6 +487,8 @@ private slots:
     void themeNames();
     void inheritedThemes();
     void programIcons();
+    void hostileSvgGivesNoIconInTime();
+    void svgResultsAreKeptForTheRun();
 
 private:
     QTemporaryDir m_tmp;
@@ -924,6 +942,56 @@ void IconSourceTest::programIcons()
     QVERIFY(images[0] != images[1] && images[1] != images[2] && images[0] != images[2]);
     QVERIFY(programIcon(3).isNull());
     QVERIFY(programIcon(-1).isNull());
+}
+
+// A picture the renderer would work on for half a minute costs the time limit, and gives
+// no icon; asked again, it costs nothing.
+void IconSourceTest::hostileSvgGivesNoIconInTime()
+{
+    if (!svgAvailable())
+        QSKIP("no SVG reader");
+    const QString path = m_tmp.filePath("pictures/dashed.svg");
+    writeFile(path, dashedSvg(20000));
+    QElapsedTimer t;
+    t.start();
+    QVERIFY(iconImageFromFile(path, 0).isNull());
+    QVERIFY2(t.elapsed() < 6000, qPrintable(QString::number(t.elapsed())));
+    t.restart();
+    QCOMPARE(iconCount(path), 0);
+    QVERIFY2(t.elapsed() < 1000, qPrintable(QString::number(t.elapsed())));
+}
+
+// Results are kept by path, size and modification time: the same file is not rendered
+// again, a changed one is.
+void IconSourceTest::svgResultsAreKeptForTheRun()
+{
+    if (!svgAvailable())
+        QSKIP("no SVG reader");
+    const QString path = m_tmp.filePath("pictures/kept.svg");
+    const QByteArray green = svg("#14c828");
+    writeFile(path, green);
+    const QDateTime stamp = QDateTime::currentDateTime().addSecs(-3600);
+    const auto setStamp = [&](const QDateTime &when) {
+        QFile f(path);
+        return f.open(QIODevice::ReadWrite) && f.setFileTime(when, QFileDevice::FileModificationTime);
+    };
+    QVERIFY(setStamp(stamp));
+    QCOMPARE(iconCount(path), 1);
+    const QImage first = iconImageFromFile(path, 0);
+    QCOMPARE(first.size(), QSize(32, 32));
+    QCOMPARE(first.pixelColor(16, 16), QColor(Green));
+
+    // Other bytes of the same size and time: still the picture kept.
+    QByteArray blue = green;
+    blue.replace("#14c828", "#1e28d2");
+    QCOMPARE(blue.size(), green.size());
+    writeFile(path, blue);
+    QVERIFY(setStamp(stamp));
+    QCOMPARE(iconImageFromFile(path, 0).pixelColor(16, 16), QColor(Green));
+
+    // A new time: rendered anew.
+    QVERIFY(setStamp(stamp.addSecs(10)));
+    QCOMPARE(iconImageFromFile(path, 0).pixelColor(16, 16), QColor(Blue));
 }
 
 QTEST_MAIN(IconSourceTest)

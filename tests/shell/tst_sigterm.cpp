@@ -3,6 +3,7 @@
 #include "platform/inifile.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +43,7 @@ private Q_SLOTS:
     void signalEndsTheProgram();
     void quitDuringStartup_data();
     void quitDuringStartup();
+    void hostileMenuIconDoesNotHoldTheStart();
 };
 
 void TestSigterm::signalEndsTheProgram_data()
@@ -186,6 +188,76 @@ void TestSigterm::quitDuringStartup()
     // The filler came through the commit untouched.
     QCOMPARE(written.readString(QStringLiteral("Filler"), QStringLiteral("Key0"), QString()),
              QString(60, QLatin1Char('x')));
+}
+
+// A menu entry whose icon is an SVG picture that takes the renderer half a minute: the
+// start goes on at the rendering's time limit, and the entry shows its default picture.
+void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
+{
+    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
+    if (!QFileInfo(binary).isExecutable())
+        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
+    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                      | QFileDevice::ExeOwner));
+    const QString picture = home.path() + QStringLiteral("/dashed.svg");
+    {
+        // Densely dashed wide strokes, thousands of dashes for each path.
+        QFile svg(picture);
+        QVERIFY(svg.open(QIODevice::WriteOnly));
+        svg.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"32\" height=\"32\" "
+                  "viewBox=\"0 0 1000 1000\"><g stroke=\"black\" fill=\"none\" "
+                  "stroke-width=\"600\" stroke-dasharray=\"0.05\">");
+        for (int i = 0; i < 60000; ++i)
+            svg.write("<path d=\"M" + QByteArray::number((i * 37) % 1000) + ' '
+                      + QByteArray::number((i * 91) % 1000) + " L"
+                      + QByteArray::number((i * 53 + 500) % 1000) + ' '
+                      + QByteArray::number((i * 17 + 250) % 1000) + "\"/>");
+        svg.write("</g></svg>");
+    }
+    {
+        QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("[Settings]\nShowSplash=0\nMods=1000\nInstalledMenu=1\n[Menu]\nIcons=1\n"
+                  "[Menu: Main Menu]\nMenuTotal=0\n0=Dashed|xterm||1|"
+                  + QFile::encodeName(picture) + "|0\n");
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
+    env.insert(QStringLiteral("SKVT_HOME"), home.path());
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"),
+               QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true"));
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    program.setProcessEnvironment(env);
+    QElapsedTimer started;
+    started.start();
+    program.start(binary, QStringList());
+    QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
+    QByteArray log;
+    const QDeadlineTimer limit(15000);
+    while (!log.contains("first idle") && program.state() == QProcess::Running && !limit.hasExpired()) {
+        program.waitForReadyRead(100);
+        log += program.readAllStandardError();
+    }
+    const qint64 ms = started.elapsed();
+    QVERIFY2(log.contains("created Menufrm"), log.constData());
+    QVERIFY2(log.contains("first idle"), qPrintable(QStringLiteral("no first idle after %1 ms").arg(ms)));
+
+    ::kill(pid_t(program.processId()), SIGTERM);
+    const bool finished = program.waitForFinished(30000);
+    if (!finished)
+        program.kill();
+    QVERIFY(finished);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 QTEST_GUILESS_MAIN(TestSigterm)
