@@ -8,6 +8,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSysInfo>
 #include <QTemporaryDir>
@@ -126,6 +127,18 @@ QByteArray snapshot(const QString &dir)
         }
     }
     return out;
+}
+
+// A settings file's text without its [Recent Files] section, which the running editor
+// rewrites when a handed-over file opens.
+QByteArray withoutRecentFiles(QByteArray text)
+{
+    const qsizetype start = text.indexOf("[Recent Files]\n");
+    if (start < 0)
+        return text;
+    const qsizetype end = text.indexOf("\n[", start + 1);
+    text.remove(start, end < 0 ? text.size() - start : end + 1 - start);
+    return text;
 }
 
 // Connects a plain socket and sends bytes; true when the other end hung up on it.
@@ -957,6 +970,10 @@ void TestSingleInstance::secondStartHandsOver()
     QVERIFY2(first.waitForLog("skvt.startup: first idle"), first.log().constData());
     QTest::qWait(300); // let the first start's own settings commit settle
     const QByteArray before = snapshot(m_home->path());
+    const QString settings = m_home->path() + QStringLiteral("/SKVT.INI");
+    QFile beforeFile(settings);
+    QVERIFY(beforeFile.open(QIODevice::ReadOnly));
+    const QByteArray settingsBefore = beforeFile.readAll();
 
     const Finished second = runToEnd(programEnvironment(), m_work->path(), parameters);
     QVERIFY(second.normalExit);
@@ -972,8 +989,25 @@ void TestSingleInstance::secondStartHandsOver()
     QVERIFY2(first.waitForLog(line), first.log().constData());
     QVERIFY(first.process().state() == QProcess::Running);
 
-    // Nothing was written: the folder is byte for byte as it was.
-    QCOMPARE(snapshot(m_home->path()), before);
+    if (received.isEmpty()) {
+        // Nothing was written: the folder is byte for byte as it was.
+        QTest::qWait(200);
+        QCOMPARE(snapshot(m_home->path()), before);
+        return;
+    }
+    // The second start wrote nothing; the running editor opened the file and put it into
+    // its recent files, and changed nothing else.
+    const QByteArray name = QFile::encodeName(
+        QString(received).replace(QStringLiteral("%1"), m_work->path()).remove(QRegularExpression("^/p ")));
+    QByteArray settingsAfter;
+    QVERIFY(QTest::qWaitFor([&] {
+        QFile f(settings);
+        settingsAfter = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        return settingsAfter.contains("Recent1=" + name + '\n');
+    }, 10000));
+    QCOMPARE(withoutRecentFiles(settingsAfter), withoutRecentFiles(settingsBefore));
+    QCOMPARE(QDir(m_home->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{QStringLiteral("SKVT.INI")});
 }
 
 void TestSingleInstance::secondStartWithEditorOffSendsNothing()
