@@ -166,6 +166,13 @@ void TEditfrm::Search1Click()
 // text under it or makes another tab current, since its line numbers would no longer hold.
 void TEditfrm::LineStartSearch(qint64 fromLine, int length, const QString &text)
 {
+    if (LineSearchActive) {
+        // A shortcut for another search, pressed while one runs: like any key, it ends
+        // the running search, and starts none inside it.
+        LineSearchAborted = true;
+        LineSearchActive = false;
+        return;
+    }
     QPointer<TTextFileEditor> ed = CurrentEditor();
     if (ed->LineTotal() <= fromLine)
         return;

@@ -581,7 +581,18 @@ void TestFinder::tabSwitchStopsLineSearch()
     QCOMPARE(dialogs().messages(), QStringList{"Line start search for \"NOWHERE\" aborted."});
     QVERIFY(ed->CaretLine() > 1);
 
+    // Go To Next pressed during a search ends it and starts no second one inside it.
     m_w->SelectTab(1);
+    dialogs().asked.clear();
+    ed->SetCaret(1, 1);
+    auto *goToNext = m_w->findChild<QAction *>("GoToNext1");
+    goToNext->setEnabled(true);
+    QTimer::singleShot(120, this, [goToNext] { goToNext->trigger(); });
+    dialogs().inputAnswers.push_back(QStringLiteral("nowhere"));
+    trigger("GoTo1");
+    QCOMPARE(dialogs().messages(), QStringList{"Line start search for \"NOWHERE\" aborted."});
+    QVERIFY(!m_w->LineSearchActive);
+
     dialogs().asked.clear();
     ed->SetCaret(1, 1);
     QTimer::singleShot(120, this, [ed] { ed->InsertAtCaret(QStringLiteral("typed\n")); });
