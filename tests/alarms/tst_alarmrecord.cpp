@@ -345,6 +345,10 @@ private Q_SLOTS:
         QTest::newRow("late") << r << 10 << 7 << true;
         QTest::newRow("later hour") << r << 11 << 0 << true;
         QTest::newRow("another day") << QString(r).replace(8, 2, QStringLiteral("15")) << 23 << 59 << false;
+        QTest::newRow("missed on the day before")
+            << QString(r).replace(8, 2, QStringLiteral("13")) << 0 << 0 << true;
+        QTest::newRow("missed in an earlier year")
+            << QString(r).replace(2, 4, QStringLiteral("2025")) << 9 << 0 << true;
         QTest::newRow("unreadable time") << QString(r).replace(10, 2, QStringLiteral("x0")) << 23 << 59 << false;
     }
     void due()
