@@ -5,6 +5,7 @@
 #include "platform/screencursor.h"
 #include "platform/services.h"
 #include "shell/formpos.h"
+#include "shell/programbrowse.h"
 #include "shell/utils.h"
 
 #include <QPainter>
@@ -373,17 +374,9 @@ void TPropsfrm::BrowsebtnClick()
 {
     if (SubmenuMode)
         return;
-    FileDialogRequest request;
-    request.title = QStringLiteral("Find");
-    request.filters = {QStringLiteral("Programs (*.exe *.pif *.com *.bat)"),
-                       QStringLiteral("Executable files (*)"),
-                       QStringLiteral("Help Files (*.hlp)"),
-                       QStringLiteral("All Files (*)")};
-    request.defaultSuffix = QStringLiteral("EXE");
-    request.directory = folderOf(IconFileFromCommand(edCommand->text()));
-    const QStringList chosen = services().dialogs->openFiles(request);
-    if (!chosen.isEmpty() && !chosen.constFirst().isEmpty()) {
-        const QString file = chosen.constFirst();
+    const QString file = BrowseForProgram(QStringLiteral("Find"),
+                                          folderOf(IconFileFromCommand(edCommand->text())));
+    if (!file.isEmpty()) {
         const QString title = edName->text();
         if (title.isEmpty() || title == QLatin1String("New Item") || title == QLatin1String("*Bad Item*"))
             edName->setText(TitleFromFileName(file));

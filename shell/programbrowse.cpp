@@ -6,7 +6,9 @@ QStringList ProgramFileFilters()
 {
     return {QStringLiteral("Programs (*.exe *.pif *.com *.bat)"),
             QStringLiteral("Help Files (*.hlp)"),
-            QStringLiteral("All Files (*)")};
+            QStringLiteral("All Files (*)"),
+            // Programs here have no extension; a filter named for them shows every file.
+            QStringLiteral("Executable files (*)")};
 }
 
 QString BrowseForProgram(const QString &title, const QString &directory)

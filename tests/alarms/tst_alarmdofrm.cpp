@@ -6,6 +6,7 @@
 #include "alarms/alarmrecord.h"
 #include "platform/dateformat.h"
 #include "platform/testing/testservices.h"
+#include "shell/programbrowse.h"
 #include "testsettings.h"
 
 #include <QCheckBox>
@@ -443,7 +444,7 @@ private Q_SLOTS:
                  QStringLiteral("/opt/Tools/MyBackup.SH"));
         const AskedDialog &asked = m_services->dialogs.asked.constLast();
         QCOMPARE(asked.text, QStringLiteral("Schedule Program"));
-        QCOMPARE(asked.file.filters.size(), 3);
+        QCOMPARE(asked.file.filters, ProgramFileFilters());
         // Cancelled: the text stays.
         child<QToolButton>(d.get(), "BrowseBtn")->click();
         QCOMPARE(child<QComboBox>(d.get(), "ComboBox3")->currentText(),

@@ -5,6 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
+#include "shell/programbrowse.h"
 #include "iconfixtures.h"
 #include "testsettings.h"
 
@@ -382,10 +383,10 @@ void TestPropsfrm::browseProgram()
     const AskedDialog &asked = m_services->dialogs.asked.at(1);
     QCOMPARE(asked.kind, QStringLiteral("open"));
     QCOMPARE(asked.text, QStringLiteral("Find"));
-    QCOMPARE(asked.file.defaultSuffix, QStringLiteral("EXE"));
+    // No extension is added to a typed name: programs here have none.
+    QVERIFY(asked.file.defaultSuffix.isEmpty());
     QCOMPARE(asked.file.directory, m_dir.path());
-    QCOMPARE(asked.file.filters.first(), QStringLiteral("Programs (*.exe *.pif *.com *.bat)"));
-    QVERIFY(asked.file.filters.contains(QStringLiteral("Executable files (*)")));
+    QCOMPARE(asked.file.filters, ProgramFileFilters());
 }
 
 void TestPropsfrm::browseOnEntryWithIconFile()
@@ -447,7 +448,7 @@ void TestPropsfrm::iconBrowseThenProgramBrowse()
     QVERIFY(asked.at(1).file.filters.first().contains(QStringLiteral("*.ico")));
     QVERIFY(asked.at(1).file.filters.join(' ').contains(QStringLiteral("*.svg")));
     QCOMPARE(asked.at(2).text, QStringLiteral("Find"));
-    QCOMPARE(asked.at(2).file.defaultSuffix, QStringLiteral("EXE"));
+    QVERIFY(asked.at(2).file.defaultSuffix.isEmpty());
     QCOMPARE(PropsIconFile, m_threeIcons);
     QCOMPARE(PropsIconIndex, 0);
     QCOMPARE(PropsCommand, Entry().command);

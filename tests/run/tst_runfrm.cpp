@@ -426,7 +426,7 @@ void TestRunfrm::browse()
     QCOMPARE(asked.text, QStringLiteral("Run Program"));
     QCOMPARE(asked.file.filters,
              (QStringList{"Programs (*.exe *.pif *.com *.bat)", "Help Files (*.hlp)",
-                          "All Files (*)"}));
+                          "All Files (*)", "Executable files (*)"}));
     QVERIFY(!asked.file.multiple);
     QCOMPARE(edit()->text(), line);
     QCOMPARE(!m_ts->starter.calls.isEmpty(), started);

@@ -35,7 +35,7 @@ private Q_SLOTS:
         QCOMPARE(asked.file.directory, directory);
         QCOMPARE(asked.file.filters,
                  (QStringList{"Programs (*.exe *.pif *.com *.bat)", "Help Files (*.hlp)",
-                              "All Files (*)"}));
+                              "All Files (*)", "Executable files (*)"}));
         QCOMPARE(asked.file.filterIndex, 0);
         QVERIFY(!asked.file.multiple);
     }
