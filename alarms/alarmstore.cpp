@@ -11,7 +11,28 @@ const QString AlarmSchedule::Section = QStringLiteral("Alarms");
 
 bool AlarmRecordStore::lessThan(const QString &a, const QString &b)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+    // Records are mostly ASCII (digits, then the text): letters folded here are what the
+    // toolkit's case-insensitive comparison gives, at a fraction of its cost. From the first
+    // character beyond ASCII on, the toolkit compares the rest (every character before was
+    // a whole one, so no pair of surrogates is split).
+    const qsizetype n = std::min(a.size(), b.size());
+    const QChar *pa = a.constData();
+    const QChar *pb = b.constData();
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = pa[i].unicode();
+        char16_t cb = pb[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            return QStringView(a).mid(i).compare(QStringView(b).mid(i), Qt::CaseInsensitive) < 0;
+        if (ca == cb)
+            continue;
+        if (ca >= u'A' && ca <= u'Z')
+            ca += u'a' - u'A';
+        if (cb >= u'A' && cb <= u'Z')
+            cb += u'a' - u'A';
+        if (ca != cb)
+            return ca < cb;
+    }
+    return a.size() < b.size();
 }
 
 int AlarmRecordStore::Add(const QString &record)
@@ -21,6 +42,14 @@ int AlarmRecordStore::Add(const QString &record)
     const int index = int(at - m_items.begin());
     m_items.insert(index, record);
     return index;
+}
+
+void AlarmRecordStore::AddAll(const QStringList &records)
+{
+    // Appended and sorted once; a stable sort keeps equal records in the order they came,
+    // each behind those already present, as Add places them.
+    m_items.append(records);
+    std::stable_sort(m_items.begin(), m_items.end(), lessThan);
 }
 
 void AlarmRecordStore::Replace(int index, const QString &record)
@@ -37,7 +66,9 @@ void AlarmRecordStore::Delete(int index)
 
 void AlarmRecordStore::Sort()
 {
-    std::stable_sort(m_items.begin(), m_items.end(), lessThan);
+    // A stable sort leaves a sorted list as it is; most refreshes find it so.
+    if (!std::is_sorted(m_items.cbegin(), m_items.cend(), lessThan))
+        std::stable_sort(m_items.begin(), m_items.end(), lessThan);
 }
 
 AlarmRow AlarmRowOf(const QString &record)
@@ -119,6 +150,7 @@ void AlarmSchedule::LoadAlarms()
     if (view)
         view->setAlarmRows(rows);
     const AlarmDate today = AlarmToday();
+    QStringList loaded;
     for (int key = 1; SettingsFile; ++key) {
         const QString value = SettingsFile->readString(Section, QString::number(key), QString());
         if (value.isEmpty())
@@ -132,8 +164,9 @@ void AlarmSchedule::LoadAlarms()
                                                    : LoadDate(shown, AlarmRecordKind(value), today);
         if (!n)
             continue;
-        store.Add(*n == shown ? value : RedatedAlarmRecord(value, *n));
+        loaded.append(*n == shown ? value : RedatedAlarmRecord(value, *n));
     }
+    store.AddAll(loaded);
     m_scheduled = QSet<QString>(store.items().begin(), store.items().end());
     RefreshAlarmList();
     selectFirstRow();

@@ -23,6 +23,8 @@ public:
 
     // Returns the index the record went to.
     int Add(const QString &record);
+    // Adds many records, in the places one Add each in turn would give them.
+    void AddAll(const QStringList &records);
     void Replace(int index, const QString &record);
     void Delete(int index);
     void Clear() { m_items.clear(); }

@@ -4,6 +4,8 @@
 // tick runs every second, which must leave the file alone; CheckAlarms itself, not due and
 // firing (the record moved on, the store saved, the file written and the store reloaded).
 //
+// First, LoadAlarms at 2,500 to 40,000 records, which should grow in step with the count.
+//
 // Prints milliseconds (or nanoseconds) per operation; run it from the build folder:
 //   bench/alarms_bench [rounds]
 
@@ -23,7 +25,9 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <vector>
 #include <cstdio>
+#include <ctime>
 
 namespace {
 
@@ -95,6 +99,43 @@ QDateTime momentOf(const QString &record)
     return QDateTime(d, QTime(record.mid(10, 2).toInt(), record.mid(12, 2).toInt()));
 }
 
+// A settings file of count records.
+bool writeSettings(const QString &path, int count)
+{
+    QRandomGenerator rng(20260314);
+    QByteArray text = "[Settings]\nInstalledAlarm=1\n[Alarms]\n";
+    for (int i = 0; i < count; ++i)
+        text += QByteArray::number(i + 1) + '=' + makeRecord(rng, i).toUtf8() + '\n';
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
+        std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+        return false;
+    }
+    return true;
+}
+
+double threadCpuMilliseconds()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// Median of the rounds' times in milliseconds of this thread's CPU time, which a busy
+// machine's other work does not inflate as it does the wall clock.
+template <typename F>
+double medianMilliseconds(int rounds, F &&f)
+{
+    std::vector<double> times;
+    for (int i = 0; i < rounds; ++i) {
+        const double start = threadCpuMilliseconds();
+        f();
+        times.push_back(threadCpuMilliseconds() - start);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 // Average over the rounds, stopping early once five seconds have gone by.
 template <typename F>
 double millisecondsPer(int rounds, F &&f)
@@ -123,17 +164,37 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.path() + QStringLiteral("/SKVT.INI");
-    {
-        QRandomGenerator rng(20260314);
-        QByteArray text = "[Settings]\nInstalledAlarm=1\n[Alarms]\n";
-        for (int i = 0; i < RecordCount; ++i)
-            text += QByteArray::number(i + 1) + '=' + makeRecord(rng, i).toUtf8() + '\n';
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size()) {
-            std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
+
+    std::printf("LoadAlarms by record count (CPU time, median of %d)\n", std::max(rounds, 5));
+    for (int count : {2500, 5000, 10000, 20000, 40000}) {
+        if (!writeSettings(path, count))
             return 1;
-        }
+        IniFile ini(path);
+        SettingsFile = &ini;
+        AlarmSchedule schedule;
+        const double ms = medianMilliseconds(std::max(rounds, 5), [&] { schedule.LoadAlarms(); });
+        // The store alone, the file's records in file order: added all at once as the load
+        // does, and, for comparison, inserted one at a time into the sorted list.
+        QStringList records;
+        for (int key = 1; key <= count; ++key)
+            records.append(ini.readString(AlarmSchedule::Section, QString::number(key), QString()));
+        const double all = medianMilliseconds(std::max(rounds, 5), [&] {
+            AlarmRecordStore st;
+            st.AddAll(records);
+        });
+        const double single = medianMilliseconds(std::max(rounds, 5), [&] {
+            AlarmRecordStore st;
+            for (const QString &r : records)
+                st.Add(r);
+        });
+        std::printf("  %6d records  LoadAlarms %8.2f ms (%.2f us a record); store: AddAll %7.2f ms, "
+                    "one Add at a time %8.2f ms\n",
+                    count, ms, ms * 1000 / count, all, single);
+        SettingsFile = nullptr;
     }
+
+    if (!writeSettings(path, RecordCount))
+        return 1;
     std::printf("alarm store, %d records, %d rounds\n", RecordCount, rounds);
 
     const double readFile = millisecondsPer(rounds, [&] { IniFile ini(path); });
@@ -156,6 +217,37 @@ int main(int argc, char **argv)
         schedule.RefreshAlarmList();
     });
     std::printf("  insert sorted + RefreshAlarmList%10.2f ms\n", sort);
+    {
+        // Adding all at once must give the order of one Add at a time, equal texts included.
+        QStringList mixed = shuffled;
+        for (int i = 0; i < 500; ++i)
+            mixed.append(i % 2 ? shuffled.at(i).toUpper() : shuffled.at(i).toLower());
+        std::shuffle(mixed.begin(), mixed.end(), *QRandomGenerator::global());
+        AlarmRecordStore one, all;
+        for (const QString &r : mixed)
+            one.Add(r);
+        all.AddAll(mixed);
+        std::printf("  AddAll against Add one by one       %s\n",
+                    one.items() == all.items() ? "same order" : "ORDER DIFFERS");
+        // The store's comparison against the toolkit's, on texts beyond ASCII too.
+        const QStringList texts{"a", "A", "b", "B", "ab", "aB", "[", "_", "`", "{", "~",
+                                QStringLiteral("\u00e9"), QStringLiteral("\u00c9"),
+                                QStringLiteral("\u212a"), "k", "K", QStringLiteral("\u00df"),
+                                QStringLiteral("ss"), QString::fromUcs4(U"\U00010400"),
+                                QString::fromUcs4(U"\U00010428"), QString::fromUcs4(U"\U0001F600"),
+                                QStringLiteral("\uffff"), QStringLiteral("\u0130"), ""};
+        int mismatches = 0;
+        for (const QString &x : texts)
+            for (const QString &y : texts)
+                for (const QString &prefix : {QString(), QStringLiteral("0020260314 ")})
+                    if (AlarmRecordStore::lessThan(prefix + x, prefix + y + "z")
+                            != (QString::compare(prefix + x, prefix + y + "z", Qt::CaseInsensitive) < 0)
+                        || AlarmRecordStore::lessThan(prefix + x, prefix + y)
+                            != (QString::compare(prefix + x, prefix + y, Qt::CaseInsensitive) < 0))
+                        ++mismatches;
+        std::printf("  comparison against the toolkit's    %s\n",
+                    mismatches ? "DIFFERS" : "same results");
+    }
 
     const double refresh = millisecondsPer(rounds, [&] { schedule.RefreshAlarmList(); });
     std::printf("  RefreshAlarmList (sorted store) %10.2f ms\n", refresh);
