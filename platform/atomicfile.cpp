@@ -157,6 +157,37 @@ AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &dat
     return r;
 }
 
+bool fileHoldsExactly(const QString &path, const QByteArray &data)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == data.size();
+    // Compared block by block; the size check above keeps a longer file from matching.
+    char block[16384];
+    qint64 at = 0;
+    while (same) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            same = false;
+        } else if (n == 0) {
+            same = at == data.size();
+            break;
+        } else if (at + n > data.size()
+                   || std::memcmp(block, data.constData() + at, size_t(n)) != 0) {
+            same = false;
+        } else {
+            at += n;
+        }
+    }
+    ::close(fd);
+    return same;
+}
+
 int removeAbandonedTemporaries(const QString &path, int minimumAgeSeconds)
 {
     const QString resolved = resolveLinks(path);

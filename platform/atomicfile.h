@@ -14,6 +14,10 @@ struct AtomicWriteResult {
 // Writes data to path atomically. An existing file keeps its permissions.
 AtomicWriteResult writeFileAtomically(const QString &path, const QByteArray &data);
 
+// True when path (its links followed) is a regular file holding exactly data; a commit of
+// those bytes would change nothing.
+bool fileHoldsExactly(const QString &path, const QByteArray &data);
+
 // Removes the temporary files that writes to path left behind when their process was
 // killed: those no live writer holds and that are at least minimumAgeSeconds old. Returns
 // how many were removed.

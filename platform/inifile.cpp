@@ -410,9 +410,13 @@ bool IniFile::flush()
         if (!fi.exists() || fi.isDir())
             m_unreadable.clear();
     }
-    const AtomicWriteResult r = m_unreadable.isEmpty()
-        ? writeFileAtomically(m_path, serialize())
-        : AtomicWriteResult{false, m_unreadable};
+    AtomicWriteResult r{false, m_unreadable};
+    if (m_unreadable.isEmpty()) {
+        // Bytes the file already holds are not written again: no new inode, no fsync.
+        const QByteArray bytes = serialize();
+        r = fileHoldsExactly(m_path, bytes) ? AtomicWriteResult{true, QString()}
+                                            : writeFileAtomically(m_path, bytes);
+    }
     if (r.ok) {
         m_dirty = false;
         m_lastError.clear();

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QHash>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -296,6 +297,51 @@ private Q_SLOTS:
         }
         QCOMPARE(readBytes(path()), LayoutFixture);
         QCOMPARE(inodeOf(path()), inode);
+        QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList(QStringLiteral("SKVT.INI")));
+    }
+
+    void identicalCommitWritesNothing_data()
+    {
+        QTest::addColumn<IniEdit>("edit");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("section erased and rewritten the same") << IniEdit([](IniFile &ini) {
+            ini.eraseSection(QStringLiteral("Run"));
+            ini.writeString(QStringLiteral("Run"), QStringLiteral("Run"), QStringLiteral("winfile.exe"));
+        }) << LayoutFixture;
+        QByteArray oneByte = LayoutFixture;
+        oneByte.replace("Run=winfile.exe\n", "Run=winfile.exf\n");
+        QTest::newRow("section rewritten, one byte changed") << IniEdit([](IniFile &ini) {
+            ini.eraseSection(QStringLiteral("Run"));
+            ini.writeString(QStringLiteral("Run"), QStringLiteral("Run"), QStringLiteral("winfile.exf"));
+        }) << oneByte;
+        QTest::newRow("key added and erased again") << IniEdit([](IniFile &ini) {
+            ini.writeString(QStringLiteral("Extra"), QStringLiteral("Key"), QStringLiteral("1"));
+            ini.eraseSection(QStringLiteral("Extra"));
+        }) << LayoutFixture;
+    }
+    void identicalCommitWritesNothing()
+    {
+        QFETCH(IniEdit, edit);
+        QFETCH(QByteArray, expected);
+        writeBytes(path(), LayoutFixture);
+        // An old modification time, so that any write shows even within the clock's step.
+        const QDateTime old = QDateTime::currentDateTimeUtc().addDays(-3);
+        {
+            QFile f(path());
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            QVERIFY(f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        const ino_t inode = inodeOf(path());
+        IniFile ini(path());
+        edit(ini);
+        QVERIFY(ini.isDirty());
+        QVERIFY(ini.flush());
+        QVERIFY(!ini.isDirty());
+        QCOMPARE(readBytes(path()), expected);
+        const bool untouched = expected == LayoutFixture;
+        QCOMPARE(inodeOf(path()) == inode, untouched);
+        QCOMPARE(QFileInfo(path()).lastModified().toUTC() == old, untouched);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList(QStringLiteral("SKVT.INI")));
     }
