@@ -1380,9 +1380,8 @@ void TMenufrm::AddPMGroups1Click()
     if (services().dialogs->messageDlg(ProgmanConfirmation, MsgType::Confirmation,
                                        mbOK | mbCancel) != mrOk)
         return;
-    if (m_store.MenuTotal >= MaxMenuEntries - 1) {
-        services().dialogs->messageDlg(QStringLiteral("Already have maximum items here."),
-                                       MsgType::Information, mbOK);
+    if (m_store.isFull()) {
+        showFullLevel();
         return;
     }
 
@@ -1391,12 +1390,12 @@ void TMenufrm::AddPMGroups1Click()
         int row = selectedRow();
         if (row < 0 || row > m_store.MenuTotal + 1)
             row = 0;
-        for (int i = m_store.MenuTotal; i >= row; --i)
-            m_store.MenuRecords[size_t(i + 1)] = m_store.MenuRecords[size_t(i)];
-        ++m_store.MenuTotal;
-        m_store.ResetItemRecord(row, PMGroupsTitle, true);
-        m_store.MenuRecords[size_t(row)].IconFile = ProgmanIconFile;
-        m_store.MenuRecords[size_t(row)].IconIndex = 0;
+        MenuItemRecord entry;
+        entry.Title = PMGroupsTitle;
+        entry.RunState = -1;
+        entry.IconFile = ProgmanIconFile;
+        entry.IconIndex = 0;
+        m_store.InsertRecord(row, entry);
         InsertRowWithIcon(ProgmanIconFile, AddMenuSuffix(PMGroupsTitle), 0, row,
                           MenuRowKind::Submenu);
         selectRow(row);
