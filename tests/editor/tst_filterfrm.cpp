@@ -433,7 +433,7 @@ void TestFilterDialogs::singleFilterRefusals_data()
 
     const QString bar = QStringLiteral("Cannot have '|' character in filter text or spec.");
     QTest::newRow("a bar in the text") << "Text|Files" << "*.txt" << bar;
-    QTest::newRow("a bar in the spec") << "Text" << "*.txt|*.ini" << bar;
+    QTest::newRow("a bar in the mask") << "Text" << "*.txt|*.ini" << bar;
     QTest::newRow("longer than 255 together")
         << QString(200, 'd') << QString(60, 'm')
         << "A filter can hold at most 255 characters; this one has 261. Shorten the filter text or spec.";
