@@ -516,6 +516,24 @@ private slots:
         QCOMPARE(f->TabSetCaption(1), QStringLiteral("notes.txt"));
     }
 
+    void nameTooLongToStore()
+    {
+        // Opened and saved as it is, but kept out of the lists the settings file would cut.
+        TEditfrm *f = create();
+        const QString p = file(QString(200, 'd') + "/" + QString(80, 'f') + ".txt", "long\n");
+        QVERIFY(p.size() > 255);
+        f->OpenDroppedFile(p);
+        QCOMPARE(f->TabFileNames[1], p);
+        QCOMPARE(textOf(1), QStringLiteral("long\n"));
+        QCOMPARE(f->RecentFiles.entry(1), QString());
+        f->File1Click();
+        QVERIFY(!action("QuickAdd1")->isEnabled());
+        QVERIFY(!action("Recent1")->isVisible());
+        f->CurrentEditor()->InsertAtCaret(QStringLiteral("still "));
+        action("Save1")->trigger();
+        QCOMPARE(readBytes(p), QByteArray("still long\n"));
+    }
+
     void saveFailures_data()
     {
         QTest::addColumn<bool>("saveAs");
