@@ -6,8 +6,10 @@
 #include <QObject>
 #include <QTimer>
 #include <canberra.h>
+#include <dlfcn.h>
 
 #include <deque>
+#include <type_traits>
 #include <mutex>
 
 QStringList SoundEventIds(SystemSound sound)
@@ -40,6 +42,36 @@ QObject *receiver = nullptr;
 
 void soundFinished(ca_context *, uint32_t id, int error, void *);
 
+// libcanberra and the codecs it pulls in are loaded at the first sound, not at start: most
+// runs play none.
+struct CanberraApi {
+    decltype(&ca_context_create) contextCreate = nullptr;
+    decltype(&ca_context_destroy) contextDestroy = nullptr;
+    decltype(&ca_context_change_props) changeProps = nullptr;
+    decltype(&ca_context_play_full) playFull = nullptr;
+    decltype(&ca_proplist_create) proplistCreate = nullptr;
+    decltype(&ca_proplist_sets) proplistSets = nullptr;
+    decltype(&ca_proplist_destroy) proplistDestroy = nullptr;
+
+    // False when the library or one of its calls is missing; the X bell stands in then.
+    bool load()
+    {
+        // Never unloaded: its threads may still report the end of a sound.
+        void *lib = ::dlopen("libcanberra.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib)
+            return false;
+        auto get = [lib](auto &fn, const char *name) {
+            fn = reinterpret_cast<std::remove_reference_t<decltype(fn)>>(::dlsym(lib, name));
+            return fn != nullptr;
+        };
+        return get(contextCreate, "ca_context_create") && get(contextDestroy, "ca_context_destroy")
+            && get(changeProps, "ca_context_change_props")
+            && get(playFull, "ca_context_play_full")
+            && get(proplistCreate, "ca_proplist_create") && get(proplistSets, "ca_proplist_sets")
+            && get(proplistDestroy, "ca_proplist_destroy");
+    }
+};
+
 // Plays the theme's events through one libcanberra context, one sound after another: a
 // repeat starts when the previous sound has ended, so repeats never mix into one sound
 // and the event loop is never held. The X bell stands in for an event that does not play.
@@ -52,7 +84,7 @@ public:
             receiver = nullptr;
         }
         if (m_context)
-            ca_context_destroy(m_context);
+            m_ca.contextDestroy(m_context);
     }
 
     using Sound::play;
@@ -116,12 +148,12 @@ private:
     bool playEvent(const QString &eventId, uint32_t id)
     {
         ca_proplist *props = nullptr;
-        if (ca_proplist_create(&props) != CA_SUCCESS)
+        if (m_ca.proplistCreate(&props) != CA_SUCCESS)
             return false;
         const QByteArray name = eventId.toUtf8();
-        ca_proplist_sets(props, CA_PROP_EVENT_ID, name.constData());
-        const int rc = ca_context_play_full(m_context, id, props, &soundFinished, nullptr);
-        ca_proplist_destroy(props);
+        m_ca.proplistSets(props, CA_PROP_EVENT_ID, name.constData());
+        const int rc = m_ca.playFull(m_context, id, props, &soundFinished, nullptr);
+        m_ca.proplistDestroy(props);
         return rc == CA_SUCCESS;
     }
 
@@ -130,14 +162,14 @@ private:
         if (m_tried)
             return;
         m_tried = true;
-        if (ca_context_create(&m_context) != CA_SUCCESS) {
+        if (!m_ca.load() || m_ca.contextCreate(&m_context) != CA_SUCCESS) {
             m_context = nullptr;
             return;
         }
         QByteArray name = QCoreApplication::applicationName().toUtf8();
         if (name.isEmpty())
             name = "skvt";
-        ca_context_change_props(m_context, CA_PROP_APPLICATION_NAME, name.constData(),
+        m_ca.changeProps(m_context, CA_PROP_APPLICATION_NAME, name.constData(),
                                 CA_PROP_APPLICATION_ID, "skvt", nullptr);
     }
 
@@ -154,6 +186,7 @@ private:
         return receiver;
     }
 
+    CanberraApi m_ca;
     ca_context *m_context = nullptr;
     bool m_tried = false;
     std::deque<SystemSound> m_queue; // the sound playing first, then the ones waiting
