@@ -20,6 +20,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <optional>
 
@@ -407,7 +408,6 @@ int ProgramStartup()
     // 1. Title and help file: the viewer over our own pages stands for the help file. The
     // title is the application's name; a display name would be added to every caption.
     QCoreApplication::setApplicationName(QString::fromLatin1(ApplicationTitle));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skvt.svg")));
     QApplication::setQuitOnLastWindowClosed(false); // closing a module window only hides it
 
     // 2.-3. The settings file and the module switches.
@@ -423,10 +423,13 @@ int ProgramStartup()
     if (!instance->tryBecomeFirst()) {
         SettingsFile->setReadOnly(true); // a second start never writes the file
         SecondStart(instance->socketPath(), QCoreApplication::arguments().mid(1));
-        delete SettingsFile;
-        SettingsFile = nullptr;
-        return 0;
+        // The answer is in and nothing was shown or written: end at once, without tearing
+        // down a toolkit (fonts and all) that this start never used.
+        std::fflush(nullptr);
+        std::_Exit(0);
     }
+    // Only the first start shows windows, so only it loads their icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skvt.svg")));
     instance->onActivate = &ActivateApplication;
     instance->onStarterMessage = [](QString &text) { return Fakefrm ? Fakefrm->WMStarter(text) : 0; };
     if (!instance->isBlocked() && !instance->listen())
