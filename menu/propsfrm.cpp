@@ -402,7 +402,8 @@ void TPropsfrm::Browse2btnClick()
 {
     FileDialogRequest request;
     request.title = QStringLiteral("Find Icon");
-    request.defaultSuffix = QStringLiteral("ICO");
+    // No default extension: the dialog would add it to every name without a dot, so a
+    // program named by path (whose icon comes from the desktop) could not be picked.
     request.directory = folderOf(IconFileFromCommand(edCommand->text()));
     request.filters = {QStringLiteral("Icon Files (*.ico *.exe *.dll *.png *.svg *.xpm)"),
                        QStringLiteral("Libraries (*.icl *.nil)"),

@@ -444,7 +444,7 @@ void TestPropsfrm::iconBrowseThenProgramBrowse()
     QCOMPARE(selected, 0);
     const QList<AskedDialog> &asked = m_services->dialogs.asked;
     QCOMPARE(asked.at(1).text, QStringLiteral("Find Icon"));
-    QCOMPARE(asked.at(1).file.defaultSuffix, QStringLiteral("ICO"));
+    QVERIFY(asked.at(1).file.defaultSuffix.isEmpty());
     QVERIFY(asked.at(1).file.filters.first().contains(QStringLiteral("*.ico")));
     QVERIFY(asked.at(1).file.filters.join(' ').contains(QStringLiteral("*.svg")));
     QCOMPARE(asked.at(2).text, QStringLiteral("Find"));
