@@ -974,7 +974,8 @@ void TEditfrm::Open1Click()
     OpenDialog1.fileName = IsUntitledTab() ? QString() : TabFileNames[CurrentTab()];
     OpenDialog1.multiple = true;
     OpenDialog1.createPrompt = true;
-    OpenDialog1.defaultSuffix = QStringLiteral("TXT");
+    // No default extension (here or in Save As): the dialog adds it to every name without
+    // a dot, so an existing "Makefile" or "README" could be neither opened nor saved over.
     QStringList names;
     BeginWait();
     names = services().dialogs->openFiles(OpenDialog1);
@@ -1029,7 +1030,6 @@ QString TEditfrm::ExecuteSaveDialog()
 {
     SaveDialog1.filters = DialogFilters(BuildFilterString());
     SaveDialog1.filterIndex = FilterDefault - 1;
-    SaveDialog1.defaultSuffix = QStringLiteral("TXT");
     BeginWait();
     const QString name = services().dialogs->saveFile(SaveDialog1);
     EndWait();

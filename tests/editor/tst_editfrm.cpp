@@ -419,6 +419,8 @@ private slots:
         QCOMPARE(asked.kind, QStringLiteral("open"));
         QVERIFY(asked.file.multiple);
         QVERIFY(asked.file.createPrompt);
+        // No default extension: the dialog would add it to an existing "Makefile" too.
+        QVERIFY(asked.file.defaultSuffix.isEmpty());
         QCOMPARE(asked.file.filters.size(), 3);
         QCOMPARE(asked.file.filterIndex, 0);
     }
@@ -623,6 +625,7 @@ private slots:
         QCOMPARE(asked.file.directory, m_work->path());
         QCOMPARE(asked.file.fileName, p);
         QCOMPARE(asked.file.filters.size(), 3);
+        QVERIFY(asked.file.defaultSuffix.isEmpty());
     }
 
     void saveWarningIsShown()
