@@ -34,6 +34,10 @@ namespace {
 constexpr int MenuModule = 2;
 constexpr int KindRole = Qt::UserRole;      // MenuRowKind of the row
 constexpr int IconRole = Qt::UserRole + 1;  // the row's own icon (normal-icon mode)
+// Where the row's icon comes from, until the row is first painted: most rows of a level are
+// never seen, and a hidden window paints none.
+constexpr int IconFileRole = Qt::UserRole + 2;
+constexpr int IconIndexRole = Qt::UserRole + 3;
 constexpr int IconSide = 32;
 
 const QString KeyIcons = QStringLiteral("Icons");
@@ -367,7 +371,8 @@ QIcon TMenufrm::extractIcon(const QString &iconFile, int iconIndex) const
     return iconFromFile(iconFile, iconIndex);
 }
 
-void TMenufrm::insertRow(int row, const QString &text, MenuRowKind kind, const QIcon &icon)
+QListWidgetItem *TMenufrm::insertRow(int row, const QString &text, MenuRowKind kind,
+                                     const QIcon &icon)
 {
     auto *item = new QListWidgetItem(text);
     item->setData(KindRole, int(kind));
@@ -377,6 +382,7 @@ void TMenufrm::insertRow(int row, const QString &text, MenuRowKind kind, const Q
         ListBox1->addItem(item);
     else
         ListBox1->insertItem(row, item);
+    return item;
 }
 
 void TMenufrm::AddRowDefault(const QString &text, MenuRowKind kind)
@@ -391,11 +397,7 @@ void TMenufrm::AddRowWithIcon(const QString &iconFile, const QString &text, int 
         AddRowDefault(text, kind);
         return;
     }
-    const QIcon icon = extractIcon(iconFile, iconIndex);
-    if (icon.isNull())
-        AddRowDefault(text, kind);
-    else
-        insertRow(-1, text, kind, icon);
+    insertRowWithIconFile(-1, text, kind, iconFile, iconIndex);
 }
 
 void TMenufrm::InsertRowDefault(int row, const QString &text, MenuRowKind kind)
@@ -410,11 +412,19 @@ void TMenufrm::InsertRowWithIcon(const QString &iconFile, const QString &text, i
         InsertRowDefault(row, text, kind);
         return;
     }
-    const QIcon icon = extractIcon(iconFile, iconIndex);
-    if (icon.isNull())
+    insertRowWithIconFile(row, text, kind, iconFile, iconIndex);
+}
+
+void TMenufrm::insertRowWithIconFile(int row, const QString &text, MenuRowKind kind,
+                                     const QString &iconFile, int iconIndex)
+{
+    if (iconFile.isEmpty()) {
         InsertRowDefault(row, text, kind);
-    else
-        insertRow(row, text, kind, icon);
+        return;
+    }
+    QListWidgetItem *item = insertRow(row, text, kind, QIcon());
+    item->setData(IconFileRole, iconFile);
+    item->setData(IconIndexRole, iconIndex);
 }
 
 void TMenufrm::SetRowIcon(int row, const QString &iconFile, int iconIndex, MenuRowKind kind)
@@ -424,13 +434,14 @@ void TMenufrm::SetRowIcon(int row, const QString &iconFile, int iconIndex, MenuR
     QListWidgetItem *item = ListBox1->item(row);
     if (!item)
         return;
-    const QIcon icon = extractIcon(iconFile, iconIndex);
-    if (icon.isNull()) {
+    if (iconFile.isEmpty()) {
         SetRowDefaultIcon(row, kind);
         return;
     }
     item->setData(KindRole, int(kind));
-    item->setData(IconRole, icon);
+    item->setData(IconRole, QVariant());
+    item->setData(IconFileRole, iconFile);
+    item->setData(IconIndexRole, iconIndex);
 }
 
 void TMenufrm::SetRowDefaultIcon(int row, MenuRowKind kind)
@@ -439,6 +450,7 @@ void TMenufrm::SetRowDefaultIcon(int row, MenuRowKind kind)
     if (!item)
         return;
     item->setData(KindRole, int(kind));
+    item->setData(IconFileRole, QVariant());
     if (Icons)
         item->setData(IconRole, defaultIcon(kind));
 }
@@ -453,11 +465,20 @@ MenuRowKind TMenufrm::rowKind(int row) const
 
 QPixmap TMenufrm::rowPicture(int row) const
 {
-    const QListWidgetItem *item = ListBox1->item(row);
+    QListWidgetItem *item = ListBox1->item(row);
     if (!item)
         return QPixmap();
     if (!Icons)
         return rowKind(row) == MenuRowKind::Submenu ? m_menuBmp : m_itemBmp;
+    if (const QVariant file = item->data(IconFileRole); file.isValid()) {
+        // Read now, the first time the row is shown; a file without the icon gives the
+        // kind's own picture.
+        QIcon icon = extractIcon(file.toString(), item->data(IconIndexRole).toInt());
+        if (icon.isNull())
+            icon = defaultIcon(rowKind(row));
+        item->setData(IconFileRole, QVariant());
+        item->setData(IconRole, icon);
+    }
     const QIcon icon = item->data(IconRole).value<QIcon>();
     return icon.isNull() ? QPixmap() : icon.pixmap(IconSide, IconSide);
 }

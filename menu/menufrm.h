@@ -150,7 +150,10 @@ private:
     void loadLevel();
     void selectRow(int row);
     int selectedRow() const;
-    void insertRow(int row, const QString &text, MenuRowKind kind, const QIcon &icon);
+    QListWidgetItem *insertRow(int row, const QString &text, MenuRowKind kind, const QIcon &icon);
+    // A row whose icon is read from the file when the row is first painted.
+    void insertRowWithIconFile(int row, const QString &text, MenuRowKind kind,
+                               const QString &iconFile, int iconIndex);
     QIcon defaultIcon(MenuRowKind kind) const;
     QIcon extractIcon(const QString &iconFile, int iconIndex) const;
     void updateMenuItems();
