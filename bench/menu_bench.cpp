@@ -1,5 +1,8 @@
 // Launcher menu figures: opening a level of 50 entries whose icons come from icon files
-// and executables, and loading and saving a whole tree of 16 levels of 50 entries.
+// and executables, a level of 50 entries named by program (/usr/bin/... and names on
+// PATH, their icons from the desktop entries and the icon theme) at its first open and
+// later, and loading and saving a whole tree of 16 levels of 50 entries. An open counts
+// the reading of every row's icon, as painting the rows does.
 //
 // Prints milliseconds per operation; run it from the build folder:
 //   QT_QPA_PLATFORM=offscreen bench/menu_bench [rounds]
@@ -18,7 +21,9 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -175,6 +180,30 @@ void report(const char *what, qint64 nanoseconds, int rounds)
     std::printf("%-58s %10.3f ms\n", what, double(nanoseconds) / 1e6 / rounds);
 }
 
+// Opens the first row's level and reads every row's picture, as its first paint does.
+void openLevel(TMenufrm &form)
+{
+    form.menuList()->setItemIndex(0);
+    form.OpenSubmenu();
+    for (int i = 0; i < form.menuList()->count(); ++i)
+        form.rowPicture(i);
+}
+
+// Fifty programs: the first 25 executables of /usr/bin by their path, the next 25 by
+// their name alone.
+QStringList programNames()
+{
+    QStringList names;
+    const QFileInfoList files = QDir(QStringLiteral("/usr/bin"))
+                                    .entryInfoList(QDir::Files | QDir::Executable, QDir::Name);
+    for (const QFileInfo &f : files) {
+        if (names.size() >= 50)
+            break;
+        names.append(names.size() < 25 ? f.absoluteFilePath() : f.fileName());
+    }
+    return names;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -215,14 +244,12 @@ int main(int argc, char *argv[])
         QElapsedTimer t;
         t.start();
         for (int r = 0; r < rounds; ++r) {
-            form.menuList()->setItemIndex(0);
-            form.OpenSubmenu();
+            openLevel(form);
             form.GoBack();
         }
         const qint64 withIcons = t.nsecsElapsed();
         // Check that the rows really show the files' icons.
-        form.menuList()->setItemIndex(0);
-        form.OpenSubmenu();
+        openLevel(form);
         const QImage fallback = programIcon(2).pixmap(32, 32).toImage();
         int ownIcons = 0;
         for (int i = 0; i < form.menuList()->count(); ++i)
@@ -234,14 +261,52 @@ int main(int argc, char *argv[])
         form.NormalIcons1Click();
         t.restart();
         for (int r = 0; r < rounds; ++r) {
-            form.menuList()->setItemIndex(0);
-            form.OpenSubmenu();
+            openLevel(form);
             form.GoBack();
         }
         const qint64 small = t.nsecsElapsed();
         std::printf("%d rounds\n", rounds);
         report("open 50 entries with ICO/PE icons, and back", withIcons, rounds);
         report("open 50 entries with small pictures, and back", small, rounds);
+        SettingsFile = nullptr;
+    }
+
+    // A level of 50 entries named by program.
+    {
+        const QStringList programs = programNames();
+        QByteArray text = "[Settings]\nInstalledMenu=1\n[Menu: Main Menu]\nMenuTotal=0\n"
+                          "0=Programs|||-1||0\n[Menu: Programs]\nMenuTotal="
+            + QByteArray::number(programs.size() - 1) + "\n";
+        for (int i = 0; i < programs.size(); ++i)
+            text += QByteArray::number(i) + "=" + QFileInfo(programs.at(i)).fileName().toUtf8() + "|"
+                + programs.at(i).toUtf8() + "||1|" + programs.at(i).toUtf8() + "|0\n";
+        writeFile(iniPath, text);
+        IniFile ini(iniPath);
+        SettingsFile = &ini;
+        TMenufrm form;
+        QElapsedTimer t;
+        t.start();
+        openLevel(form);
+        const qint64 first = t.nsecsElapsed();
+        const QImage fallback = programIcon(2).pixmap(32, 32).toImage();
+        int ownIcons = 0;
+        for (int i = 0; i < form.menuList()->count(); ++i)
+            if (form.rowPicture(i).toImage() != fallback)
+                ++ownIcons;
+        form.GoBack();
+        std::vector<qint64> later;
+        for (int r = 0; r < rounds; ++r) {
+            QCoreApplication::processEvents(); // each open in a pass of the event loop of its own
+            t.restart();
+            openLevel(form);
+            later.push_back(t.nsecsElapsed());
+            form.GoBack();
+        }
+        std::sort(later.begin(), later.end());
+        std::printf("program-name entries with an icon of their own: %d of %d\n", ownIcons,
+                    int(programs.size()));
+        report("open 50 program-name entries, first open", first, 1);
+        report("open 50 program-name entries, later opens (median)", later[later.size() / 2], 1);
         SettingsFile = nullptr;
     }
 

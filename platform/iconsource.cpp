@@ -22,7 +22,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,8 +90,61 @@ QStringList splitList(const QString &s)
 // ---------------------------------------------------------------------------------------
 // Search folders, themes and the desktop-entry index, shared by every lookup.
 
+// The names a folder holds, read once; a name found is still checked to be a file.
+using FolderNames = QSet<QString>;
+constexpr int MaxFolderNames = 100000;
+
+FolderNames folderNames(const QString &path)
+{
+    FolderNames names;
+    DIR *dir = ::opendir(QFile::encodeName(path).constData());
+    if (!dir)
+        return names;
+    while (const dirent *e = ::readdir(dir)) {
+        if (names.size() >= MaxFolderNames)
+            break;
+        if (e->d_name[0] != '.')
+            names.insert(QFile::decodeName(e->d_name));
+    }
+    ::closedir(dir);
+    return names;
+}
+
+// What a folder looked like when it was read: a file added, removed or renamed in it
+// changes its modification time.
+struct FolderStamp {
+    QByteArray path;
+    bool exists = false;
+    qint64 modifiedNs = 0;
+    quint64 inode = 0;
+
+    static FolderStamp of(const QString &path)
+    {
+        FolderStamp f;
+        f.path = QFile::encodeName(path);
+        f.read(f.exists, f.modifiedNs, f.inode);
+        return f;
+    }
+    void read(bool &e, qint64 &m, quint64 &i) const
+    {
+        struct stat st;
+        e = ::stat(path.constData(), &st) == 0;
+        m = e ? qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec : 0;
+        i = e ? quint64(st.st_ino) : 0;
+    }
+    bool current() const
+    {
+        bool e;
+        qint64 m;
+        quint64 i;
+        read(e, m, i);
+        return e == exists && m == modifiedNs && i == inode;
+    }
+};
+
 struct ThemeDir {
     QStringList paths; // the folders that exist, one per icon folder holding them
+    QList<FolderNames> names; // what each of paths holds
     int size = 0;
     int minSize = 0;
     int maxSize = 0;
@@ -127,11 +182,6 @@ struct Theme {
     QStringList parents;
 };
 
-struct DirStamp {
-    QString path;
-    QDateTime modified;
-};
-
 struct SearchState {
     QRecursiveMutex mutex;
     bool custom = false;
@@ -140,13 +190,61 @@ struct SearchState {
     QHash<QString, Theme> themes;
     bool indexed = false;
     QHash<QString, QString> programIcons; // program, as named or by its file name -> Icon
-    QList<DirStamp> indexStamps;
+    QList<FolderStamp> indexStamps;
+    // The theme folders as read: every folder the themes name, whether it exists or not,
+    // and each icon folder itself (its plain pictures, new themes).
+    QList<FolderStamp> themeStamps;
+    QHash<QString, FolderNames> plainPictures; // icon folder -> the names it holds
+    // Each name looked up, with the file found or empty, for the chain of themes it was
+    // found through; dropped when a theme folder changes.
+    QHash<QString, QString> lookups;
+    QStringList lookupChain;
+    // The folders were compared with their stamps in this pass of the event loop.
+    bool checkedThisPass = false;
 };
+
 
 SearchState &searchState()
 {
     static SearchState s;
     return s;
+}
+
+void forgetThemes(SearchState &s)
+{
+    s.themes.clear();
+    s.themeStamps.clear();
+    s.plainPictures.clear();
+    s.lookups.clear();
+    s.lookupChain.clear();
+    s.checkedThisPass = false;
+}
+
+// Drops what was read of the theme folders when one of them has changed. Compared once
+// per pass of the event loop: the rows of a menu level opened in one pass cost one look
+// at the folders, and the next pass sees an icon installed meanwhile.
+void checkThemeFolders(SearchState &s)
+{
+    if (s.checkedThisPass)
+        return;
+    for (const FolderStamp &f : std::as_const(s.themeStamps)) {
+        if (!f.current()) {
+            forgetThemes(s);
+            break;
+        }
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return; // no event loop: compared at every lookup
+    s.checkedThisPass = true;
+    QMetaObject::invokeMethod(
+        app,
+        [] {
+            SearchState &st = searchState();
+            QMutexLocker lock(&st.mutex);
+            st.checkedThisPass = false;
+        },
+        Qt::QueuedConnection);
 }
 
 void applyDefaults(SearchState &s)
@@ -175,8 +273,16 @@ const Theme &theme(SearchState &s, const QString &name)
     Theme t;
     // The theme's description is the first index.theme found; its folders may stand
     // in any icon folder.
+    QSet<QString> themeFolders; // the icon folders that hold a folder of this theme
+    for (const QString &base : std::as_const(s.iconDirs)) {
+        s.themeStamps.append(FolderStamp::of(base));
+        s.themeStamps.append(FolderStamp::of(base + u'/' + name));
+        if (s.themeStamps.constLast().exists)
+            themeFolders.insert(base);
+    }
     for (const QString &base : std::as_const(s.iconDirs)) {
         const QString index = base + u'/' + name + QStringLiteral("/index.theme");
+        s.themeStamps.append(FolderStamp::of(index));
         if (!QFileInfo(index).isFile())
             continue;
         const auto groups = keyFileGroups(readSmallFile(index, MaxTextFileSize));
@@ -205,9 +311,15 @@ const Theme &theme(SearchState &s, const QString &name)
                      : type == QLatin1String("Scalable") ? ThemeDir::Scalable
                                                           : ThemeDir::Threshold;
             for (const QString &b : std::as_const(s.iconDirs)) {
+                // Where the theme's own folder is missing, its stamp stands for all below.
+                if (!themeFolders.contains(b))
+                    continue;
                 const QString path = b + u'/' + name + u'/' + dirName;
-                if (QFileInfo(path).isDir())
+                s.themeStamps.append(FolderStamp::of(path));
+                if (QFileInfo(path).isDir()) {
                     d.paths.append(path);
+                    d.names.append(folderNames(path));
+                }
             }
             if (!d.paths.isEmpty())
                 t.dirs.append(d);
@@ -257,16 +369,17 @@ QString findInTheme(const Theme &t, const QString &name)
         if (!exact && (distance > bestDistance || (distance == bestDistance && (smaller || !bestSmaller))))
             continue;
         QString found;
-        for (const QString &path : d.paths) {
+        for (qsizetype i = 0; i < d.paths.size() && found.isEmpty(); ++i) {
             for (const char *ext : ThemeExtensions) {
-                const QString file = path + u'/' + name + QLatin1String(ext);
+                const QString fileName = name + QLatin1String(ext);
+                if (!d.names.at(i).contains(fileName))
+                    continue;
+                const QString file = d.paths.at(i) + u'/' + fileName;
                 if (QFileInfo(file).isFile()) {
                     found = file;
                     break;
                 }
             }
-            if (!found.isEmpty())
-                break;
         }
         if (found.isEmpty())
             continue;
@@ -349,18 +462,15 @@ void collectEntries(SearchState &s)
             addProgram(s, execProgram(keys.value(QStringLiteral("Exec"))), icon);
             addProgram(s, keys.value(QStringLiteral("TryExec")), icon);
         },
-        [&s](const QString &folder) {
-            s.indexStamps.append({folder, QFileInfo(folder).isDir() ? QFileInfo(folder).lastModified()
-                                                                      : QDateTime()});
-        });
+        [&s](const QString &folder) { s.indexStamps.append(FolderStamp::of(folder)); });
 }
 
 bool indexIsCurrent(const SearchState &s)
 {
     if (!s.indexed)
         return false;
-    for (const DirStamp &st : s.indexStamps) {
-        if (QFileInfo(st.path).lastModified() != st.modified)
+    for (const FolderStamp &st : s.indexStamps) {
+        if (!st.current())
             return false;
     }
     return true;
@@ -668,30 +778,48 @@ QString findThemeIcon(const QString &name)
     SearchState &s = searchState();
     QMutexLocker lock(&s.mutex);
     ensureDirs(s);
-    for (const QString &themeName : themeChain(s)) {
+    checkThemeFolders(s);
+    const QStringList chain = themeChain(s);
+    if (chain != s.lookupChain) {
+        s.lookups.clear();
+        s.lookupChain = chain;
+    }
+    if (const auto hit = s.lookups.constFind(name); hit != s.lookups.cend())
+        return *hit;
+    if (s.lookups.size() >= MaxFolderNames)
+        s.lookups.clear();
+    QString found;
+    for (const QString &themeName : chain) {
         const Theme &t = theme(s, themeName);
         if (!t.valid)
             continue;
-        const QString file = findInTheme(t, name);
-        if (!file.isEmpty())
-            return file;
+        found = findInTheme(t, name);
+        if (!found.isEmpty())
+            break;
     }
     // Pictures that stand in an icon folder itself, as in /usr/share/pixmaps.
-    for (const QString &base : std::as_const(s.iconDirs)) {
+    for (qsizetype b = 0; found.isEmpty() && b < s.iconDirs.size(); ++b) {
+        const QString &base = s.iconDirs.at(b);
+        auto listed = s.plainPictures.find(base);
+        if (listed == s.plainPictures.end())
+            listed = s.plainPictures.insert(base, folderNames(base));
         for (const char *ext : ThemeExtensions) {
-            const QString file = base + u'/' + name + QLatin1String(ext);
-            if (QFileInfo(file).isFile())
-                return file;
+            const QString fileName = name + QLatin1String(ext);
+            if (listed->contains(fileName) && QFileInfo(base + u'/' + fileName).isFile()) {
+                found = base + u'/' + fileName;
+                break;
+            }
         }
     }
-    return {};
+    s.lookups.insert(name, found);
+    return found;
 }
 
 void setIconSearchPaths(const QStringList &themeDirs)
 {
     SearchState &s = searchState();
     QMutexLocker lock(&s.mutex);
-    s.themes.clear();
+    forgetThemes(s);
     s.indexed = false;
     if (themeDirs.isEmpty()) {
         s.custom = false;

@@ -10,6 +10,9 @@
 // Theme names are looked up in the freedesktop icon theme folders: the current theme and
 // the themes it inherits, then hicolor, then the plain pictures of each folder
 // (/usr/share/pixmaps).
+// A theme's description is read once and its folders' names once; each name's result,
+// found or not, is kept until one of the folders changes, which is looked at once per pass
+// of the event loop (at every lookup without an application).
 //
 // A damaged, truncated or hostile file gives no icon; it never crashes the program. SVG
 // pictures from files are rendered in a helper process (skvt-svgrender) under a memory

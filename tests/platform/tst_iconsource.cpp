@@ -489,6 +489,8 @@ private slots:
     void programIcons();
     void hostileSvgGivesNoIconInTime();
     void svgResultsAreKeptForTheRun();
+    void themeFolderChangesAreSeen();
+    void programThatAppearsLater();
 
 private:
     QTemporaryDir m_tmp;
@@ -925,6 +927,67 @@ void IconSourceTest::inheritedThemes()
     setIconSearchPaths({m_tmp.filePath("empty")});
     QCOMPARE(iconCount("alpha"), 0);
     QCOMPARE(iconCount("frobnicate"), 0);
+}
+
+// Names are looked up once per run, found or not, until a theme folder changes: an icon
+// installed, removed or put in a size folder made meanwhile is seen at the next pass of
+// the event loop.
+void IconSourceTest::themeFolderChangesAreSeen()
+{
+    const QString file32 = m_icons + "/hicolor/32x32/apps/late.png";
+    QVERIFY(findThemeIcon("late").isEmpty());
+    QVERIFY(findThemeIcon("late").isEmpty()); // the miss, kept
+    writeFile(file32, png(solid(32, 32, Blue)));
+    QCoreApplication::processEvents();
+    QCOMPARE(findThemeIcon("late"), file32);
+    QCOMPARE(centre(iconImageFromFile("late", 0)), Blue);
+
+    QVERIFY(QFile::remove(file32));
+    QCoreApplication::processEvents();
+    QVERIFY(findThemeIcon("late").isEmpty());
+
+    // A size folder the description names but that did not exist yet.
+    const QString file48 = m_icons + "/hicolor/48x48/apps/later.png";
+    QVERIFY(findThemeIcon("later").isEmpty());
+    QVERIFY(QDir(m_icons + "/hicolor/48x48").removeRecursively());
+    QCoreApplication::processEvents();
+    QVERIFY(findThemeIcon("later").isEmpty());
+    writeFile(file48, png(solid(48, 48, Green)));
+    QCoreApplication::processEvents();
+    QCOMPARE(findThemeIcon("later"), file48);
+    // The fixture as it was.
+    QVERIFY(QFile::remove(file48));
+    writeFile(m_icons + "/hicolor/48x48/apps/beta.png", png(solid(48, 48, Green)));
+    QCoreApplication::processEvents();
+    QVERIFY(findThemeIcon("beta").endsWith("/hicolor/48x48/apps/beta.png"));
+}
+
+// A program named before any desktop entry or icon names it gets its icon once one does.
+void IconSourceTest::programThatAppearsLater()
+{
+    const QString bin = m_tmp.filePath("laterbin");
+    QFile exe(writeFile(bin + "/newtool", "\x7f" "ELF\2\1\1"));
+    exe.setPermissions(exe.permissions() | QFile::ExeOwner);
+    QCOMPARE(iconCount("newtool"), 0);
+    QCOMPARE(iconCount(bin + "/newtool"), 0);
+
+    const QString entry = m_apps + "/newtool.desktop";
+    writeFile(entry, "[Desktop Entry]\nType=Application\nExec=newtool\nIcon=gamma\n");
+    QCoreApplication::processEvents();
+    QCOMPARE(centre(iconImageFromFile("newtool", 0)), Magenta);
+    QCOMPARE(centre(iconImageFromFile(bin + "/newtool", 0)), Magenta);
+    QVERIFY(QFile::remove(entry));
+    QCoreApplication::processEvents();
+    QCOMPARE(iconCount("newtool"), 0);
+
+    // A theme icon of the program's own name.
+    const QString own = m_pixmaps + "/newtool.xpm";
+    QVERIFY(solid(32, 32, Red).save(own, "XPM"));
+    QCoreApplication::processEvents();
+    QCOMPARE(centre(iconImageFromFile(bin + "/newtool", 0)), Red);
+    QVERIFY(QFile::remove(own));
+    QCoreApplication::processEvents();
+    QCOMPARE(iconCount(bin + "/newtool"), 0);
 }
 
 void IconSourceTest::programIcons()
