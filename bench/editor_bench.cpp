@@ -13,6 +13,7 @@
 //   editor_bench            generate the files in a temporary folder and run every part
 //   editor_bench --keep     the same, and leave the files in place
 
+#include "bench/benchsupport.h"
 #include "editor/editfrm.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
@@ -39,17 +40,6 @@ namespace {
 constexpr int Files = 10;
 constexpr qint64 FileBytes = 10 * 1024 * 1024;
 constexpr int Keystrokes = 50;
-
-qint64 peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 // Lines of words, about `bytes` long; one line when oneLine. Deterministic.
 bool generate(const QString &path, qint64 bytes, bool oneLine, int seed)

@@ -5,6 +5,7 @@
 //   print_bench            in a temporary folder, removed afterwards
 //   print_bench --keep     the same, and leave the files in place
 
+#include "bench/benchsupport.h"
 #include "editor/editfrm.h"
 #include "shell/globals.h"
 #include "platform/inifile.h"
@@ -25,18 +26,6 @@
 namespace {
 
 constexpr int Lines = 200'000;
-
-// Peak resident memory of this process, in bytes (VmHWM).
-qint64 peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 // Starts the peak over from the memory in use now.
 void resetPeak()
