@@ -1,7 +1,9 @@
 // Start-up figures: the program's start to its first idle moment with every module that
 // this build has, and the round trip of a second start that hands a file name to a
-// running instance; each against a minimal Qt Widgets program that shows one frameless
-// window (the same run), printed as a ratio, with the peak memory of each.
+// running instance (spawn to exit, on our own clock); each against a minimal Qt Widgets
+// program that shows one frameless window holding one line of text, started back to back
+// in the same rounds and printed as a ratio, with the peak memory of each. The empty
+// frameless window is shown beside it for reference.
 //
 // Run from the build folder:
 //   bench/startup_bench [rounds]
@@ -57,6 +59,31 @@ std::vector<std::string> environmentFor(const QString &home, const QString &runt
     env.push_back("XDG_CONFIG_HOME=" + (home + QStringLiteral("/xdg")).toStdString());
     env.push_back("XDG_RUNTIME_DIR=" + runtime.toStdString());
     return env;
+}
+
+// Waits for the child to end, reading its stderr, and returns its peak resident memory in
+// KiB; no polling interval, so the moment it returns is the moment the child ended.
+long waitEnd(Child &c)
+{
+    if (c.pid <= 0)
+        return -1;
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(c.err, buf, sizeof buf);
+        if (n > 0)
+            c.log.append(buf, n);
+        else if (n == 0 || errno != EINTR)
+            break; // end of file: the child has gone (it starts nothing that keeps stderr)
+    }
+    int status = 0;
+    rusage usage{};
+    while (::wait4(c.pid, &status, 0, &usage) < 0 && errno == EINTR) {
+    }
+    ::close(c.err);
+    c.pid = -1;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        std::fprintf(stderr, "a second start ended with status %d:\n%s\n", status, c.log.constData());
+    return usage.ru_maxrss;
 }
 
 Child spawn(const char *program, const std::vector<std::string> &args,
@@ -161,11 +188,11 @@ struct Figures {
 
 // Start to first idle, then ended.
 bool startToIdle(const char *program, const std::vector<std::string> &env, const QString &dir,
-                 Figures &f)
+                 Figures &f, const std::vector<std::string> &args = {})
 {
     QElapsedTimer t;
     t.start();
-    Child c = spawn(program, {}, env, dir);
+    Child c = spawn(program, args, env, dir);
     if (c.pid <= 0)
         return false;
     const bool ok = waitFor(c, "first idle", 30000);
@@ -184,7 +211,7 @@ bool startToIdle(const char *program, const std::vector<std::string> &env, const
 
 int main(int argc, char *argv[])
 {
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
     QTemporaryDir home, runtime, work;
     if (!home.isValid() || !runtime.isValid() || !work.isValid())
         return 1;
@@ -199,13 +226,14 @@ int main(int argc, char *argv[])
     // One start first, so that every module has written its first-run settings.
     Figures warmUp;
     if (!startToIdle(SKVT_PROGRAM, env, work.path(), warmUp)
-        || !startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), warmUp))
+        || !startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), warmUp, {"text"}))
         return 1;
 
-    Figures program, minimal;
+    Figures program, minimal, empty;
     for (int i = 0; i < rounds; ++i) {
-        if (!startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), minimal)
-            || !startToIdle(SKVT_PROGRAM, env, work.path(), program))
+        if (!startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), minimal, {"text"})
+            || !startToIdle(SKVT_PROGRAM, env, work.path(), program)
+            || !startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), empty))
             return 1;
     }
 
@@ -216,29 +244,37 @@ int main(int argc, char *argv[])
         finish(first, true);
         return 1;
     }
-    Figures handOff;
+    Figures handOff, handOffMinimal;
     for (int i = 0; i < rounds; ++i) {
         QElapsedTimer t;
         t.start();
         Child second = spawn(SKVT_PROGRAM, {"notes.txt"}, env, work.path());
-        const long peak = finish(second, false);
+        const long peak = waitEnd(second);
         handOff.ms.push_back(double(t.nsecsElapsed()) / 1e6);
         handOff.peakKiB = std::max(handOff.peakKiB, peak);
+        drain(first);
+        // The anchor of the same round, while the first instance is running too.
+        if (!startToIdle(SKVT_MINIMAL_WINDOW, env, work.path(), handOffMinimal, {"text"}))
+            return 1;
         drain(first);
     }
     const long firstPeak = finish(first, true);
 
     const double minimalMs = median(minimal.ms);
+    const double handOffMinimalMs = median(handOffMinimal.ms);
     std::printf("start-up figures, median of %d rounds, offscreen\n", rounds);
-    std::printf("  minimal Qt Widgets window, start to first idle: %8.1f ms   peak %7ld KiB\n",
+    std::printf("  minimal window, empty, start to first idle:    %8.1f ms   peak %7ld KiB\n",
+                median(empty.ms), empty.peakKiB);
+    std::printf("  minimal window, one line of text:              %8.1f ms   peak %7ld KiB\n",
                 minimalMs, minimal.peakKiB);
     std::printf("  skvt, all modules built, start to first idle:  %8.1f ms   peak %7ld KiB   ratio %.2f\n",
                 median(program.ms), program.peakKiB, median(program.ms) / minimalMs);
-    std::printf("  skvt second start, hand-off round trip:        %8.1f ms   peak %7ld KiB   ratio %.2f\n",
-                median(handOff.ms), handOff.peakKiB, median(handOff.ms) / minimalMs);
+    std::printf("  minimal window with text, beside the hand-offs:%8.1f ms\n", handOffMinimalMs);
+    std::printf("  skvt second start, hand-off, spawn to exit:    %8.1f ms   peak %7ld KiB   ratio %.2f\n",
+                median(handOff.ms), handOff.peakKiB, median(handOff.ms) / handOffMinimalMs);
     std::printf("  skvt first instance serving the hand-offs:                   peak %7ld KiB\n",
                 firstPeak);
-    std::printf("  peak memory ratio, skvt / minimal:             %8.2f\n",
+    std::printf("  peak memory ratio, skvt / minimal with text:   %8.2f\n",
                 double(program.peakKiB) / double(std::max(1L, minimal.peakKiB)));
     return 0;
 }

@@ -1,13 +1,12 @@
 // The bar's tick: what one tick of the caption line costs for each InfoType, and what the
 // idle program costs in CPU time over a stretch of ticks, against a minimal Qt program
-// that only shows one window and waits.
+// that shows one window whose label a 1 s timer sets, run side by side with it.
 //
 // Run from the build folder:
 //   QT_QPA_PLATFORM=offscreen bench/tick_bench [--seconds N] [--ticks N]
 // --seconds is the idle stretch (60 by default), --ticks the rounds per tick figure.
 // The idle figures start the real program (../skvt next to bench/) in a settings folder
-// of its own; the minimal program is the start-up benchmark's minimal_window next to this
-// one, or, where that is not built, this program started with --minimal-qt.
+// of its own; the minimal program is this program started with --minimal-qt.
 
 #include "shell/globals.h"
 #include "shell/mainfrm.h"
@@ -20,16 +19,21 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTime>
+#include <QTimer>
 
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -69,59 +73,85 @@ struct IdleFigure {
     QString error;
 };
 
-// Starts a program, lets it settle, and measures its CPU time over the stretch.
-IdleFigure idleCpu(const QString &program, const QStringList &args, int seconds)
+struct IdleProgram {
+    QString program;
+    QStringList args;
+};
+
+// Starts the programs side by side, lets them settle, and measures the CPU time of each
+// over the same stretch, so that both see the same machine.
+std::vector<IdleFigure> idleCpu(const std::vector<IdleProgram> &programs, int seconds)
 {
-    IdleFigure result;
-    QTemporaryDir home;
-    QDir(home.path()).mkpath(QStringLiteral("run"));
-    QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    {
-        QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write("[Settings]\nShowSplash=0\nInfoType=2\n");
-    }
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SKVT_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(program, args);
-    if (!p.waitForStarted(10000)) {
-        result.error = p.errorString();
-        return result;
+    std::vector<IdleFigure> results(programs.size());
+    std::vector<std::unique_ptr<QTemporaryDir>> homes;
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (size_t i = 0; i < programs.size(); ++i) {
+        auto home = std::make_unique<QTemporaryDir>();
+        QDir(home->path()).mkpath(QStringLiteral("run"));
+        QFile::setPermissions(home->path() + QStringLiteral("/run"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                  | QFileDevice::ExeOwner);
+        {
+            QFile ini(home->path() + QStringLiteral("/SKVT.INI"));
+            if (ini.open(QIODevice::WriteOnly))
+                ini.write("[Settings]\nShowSplash=0\nInfoType=2\n");
+        }
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
+        env.insert(QStringLiteral("SKVT_HOME"), home->path());
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home->path() + QStringLiteral("/xdg"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home->path() + QStringLiteral("/run"));
+        p->setProcessEnvironment(env);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(programs[i].program, programs[i].args);
+        if (!p->waitForStarted(10000))
+            results[i].error = p->errorString();
+        homes.push_back(std::move(home));
+        processes.push_back(std::move(p));
     }
     QThread::sleep(2); // past the start-up
-    const std::optional<qint64> before = cpuNanoseconds(p.processId());
+    std::vector<std::optional<qint64>> before;
+    for (auto &p : processes)
+        before.push_back(cpuNanoseconds(p->processId()));
     QThread::sleep(seconds);
-    const std::optional<qint64> after = cpuNanoseconds(p.processId());
-    const bool running = p.state() == QProcess::Running;
-    ::kill(pid_t(p.processId()), SIGTERM);
-    if (!p.waitForFinished(20000))
-        p.kill();
-    if (!running || !before || !after) {
-        result.error = running ? QStringLiteral("no CPU figures in /proc")
-                               : QStringLiteral("the program ended early");
-        return result;
+    for (size_t i = 0; i < processes.size(); ++i) {
+        QProcess &p = *processes[i];
+        if (!results[i].error.isEmpty())
+            continue;
+        const std::optional<qint64> after = cpuNanoseconds(p.processId());
+        const bool running = p.state() == QProcess::Running;
+        ::kill(pid_t(p.processId()), SIGTERM);
+        if (!p.waitForFinished(20000))
+            p.kill();
+        if (!running || !before[i] || !after) {
+            results[i].error = running ? QStringLiteral("no CPU figures in /proc")
+                                       : QStringLiteral("the program ended early");
+            continue;
+        }
+        results[i].ok = true;
+        results[i].cpuNs = *after - *before[i];
     }
-    result.ok = true;
-    result.cpuNs = *after - *before;
-    return result;
+    return results;
 }
 
-// The minimal Qt program: one small window, shown, and the event loop.
+// The minimal Qt program: one small window whose label a 1 s timer sets to the time, as
+// the bar's caption line is set every second, and the event loop.
 int minimalQt(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QApplication::setQuitOnLastWindowClosed(false);
     QWidget w(nullptr, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     w.resize(121, 36);
+    QLabel label(&w);
+    label.setGeometry(0, 0, 121, 36);
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, &label, [&label] {
+        label.setText(QTime::currentTime().toString(QStringLiteral("h:mm:ss AP")));
+    });
+    timer.start(1000);
     w.show();
     return QApplication::exec();
 }
@@ -202,17 +232,15 @@ int main(int argc, char **argv)
         std::printf("idle: %s is missing; build the skvt target\n", qPrintable(skvt));
         return 0;
     }
-    std::printf("idle CPU time over %d s of ticks:\n", seconds);
-    const QString yardstick = QDir(QCoreApplication::applicationDirPath())
-                                  .absoluteFilePath(QStringLiteral("minimal_window"));
-    const bool shared = QFileInfo(yardstick).isExecutable();
-    std::printf("  minimal program: %s\n", shared ? "minimal_window" : "tick_bench --minimal-qt");
+    std::printf("idle CPU time over %d s of ticks, both programs side by side:\n", seconds);
+    std::printf("  minimal program: tick_bench --minimal-qt (a label set by a 1 s timer)\n");
     std::fflush(stdout);
-    const IdleFigure program = idleCpu(skvt, {}, seconds);
-    const IdleFigure minimal =
-        shared ? idleCpu(yardstick, {}, seconds)
-               : idleCpu(QCoreApplication::applicationFilePath(),
-                         {QStringLiteral("--minimal-qt")}, seconds);
+    const std::vector<IdleFigure> figures =
+        idleCpu({{skvt, {}},
+                 {QCoreApplication::applicationFilePath(), {QStringLiteral("--minimal-qt")}}},
+                seconds);
+    const IdleFigure &program = figures[0];
+    const IdleFigure &minimal = figures[1];
     if (!program.ok || !minimal.ok) {
         std::printf("  not measured: %s\n",
                     qPrintable(program.ok ? minimal.error : program.error));
