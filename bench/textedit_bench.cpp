@@ -3,9 +3,13 @@
 // word, replacing 100,000 matches as one undoable step, LineTotal and LineText of the last
 // line with wrap on, and the peak memory of each side. Each side runs in its own process
 // (this program started again with an argument), so that its peak memory is its own.
+// Then the costs that could grow with one line's length: a keystroke at the start, the
+// middle and the end of a one-line 100 MB text, Ctrl+End in a 20 MB line, and replacing
+// 133,334 matches in a 400 KB line, each with wrap on and off.
 //
 //   textedit_bench            generate the files in a temporary folder, run both sides
 //   textedit_bench --keep     the same, and leave the files in place
+//   textedit_bench --long     only the long-line figures
 
 #include "platform/textedit/textbuffer.h"
 
@@ -21,6 +25,7 @@
 #include <QTextDocument>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -93,6 +98,144 @@ void put(const char *key, double value) { std::printf("%s=%.6f\n", key, value); 
 
 double seconds(const QElapsedTimer &t) { return double(t.nsecsElapsed()) / 1e9; }
 
+// What the view asks after an edit: the caret's line and column, the top line's start, the
+// scroll ranges.
+qint64 viewQueries(const TextBuffer &b)
+{
+    const qint64 line = b.lineAt(b.caret());
+    return line + b.columnOf(b.caret()) + b.lineStart(line) + b.maxLineWidth() + b.lineCount();
+}
+
+struct KeyFigures {
+    double firstMs = 0; // the first keystroke after the caret was placed
+    double avgMs = 0;   // the ones after it
+    double maxMs = 0;
+};
+
+// Typed characters at offset at, each followed by the view's queries.
+KeyFigures keystrokes(TextBuffer &b, qint64 at, int count)
+{
+    b.setCaret(at);
+    volatile qint64 sink = viewQueries(b);
+    KeyFigures f;
+    double sum = 0;
+    for (int k = 0; k <= count; ++k) {
+        QElapsedTimer t;
+        t.start();
+        b.replaceSelection(QStringLiteral("x"), TextBuffer::EditKind::Typing);
+        sink = sink + viewQueries(b);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        if (k == 0) {
+            f.firstMs = ms;
+        } else {
+            sum += ms;
+            f.maxMs = std::max(f.maxMs, ms);
+        }
+    }
+    f.avgMs = sum / count;
+    return f;
+}
+
+void putKeys(const char *prefix, const KeyFigures &f)
+{
+    std::printf("%s.first_ms=%.6f\n%s.avg_ms=%.6f\n%s.max_ms=%.6f\n", prefix, f.firstMs, prefix, f.avgMs, prefix,
+                f.maxMs);
+}
+
+// One paragraph of words, len units, no tabs.
+QString oneLine(qint64 len)
+{
+    static const char *const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "consectetur", "adipiscing",
+                                        "elit", "sed", "do", "eiusmod", "tempor"};
+    QString s;
+    s.reserve(len + 16);
+    quint64 seed = 2463534242ull;
+    while (s.size() < len) {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        s += QLatin1String(words[seed % 12]);
+        s += u' ';
+    }
+    s.truncate(len);
+    return s;
+}
+
+// The long-line figures, in a process of their own.
+int runLong()
+{
+    {
+        const QString text = oneLine(100'000'000);
+        for (bool wrap : {false, true}) {
+            TextBuffer b;
+            b.setWrapColumn(79);
+            b.setWordWrap(wrap);
+            b.setText(text);
+            const char *w = wrap ? "on" : "off";
+            const qint64 n = b.length();
+            putKeys(qPrintable(QStringLiteral("long.%1.start").arg(QLatin1String(w))), keystrokes(b, 10, 20));
+            putKeys(qPrintable(QStringLiteral("long.%1.middle").arg(QLatin1String(w))), keystrokes(b, n / 2, 20));
+            putKeys(qPrintable(QStringLiteral("long.%1.end").arg(QLatin1String(w))), keystrokes(b, b.length(), 20));
+        }
+    }
+    {
+        const QString text = oneLine(20'000'000);
+        for (bool wrap : {false, true}) {
+            TextBuffer b;
+            b.setWrapColumn(79);
+            b.setWordWrap(wrap);
+            b.setText(text);
+            QElapsedTimer t;
+            t.start();
+            b.setCaret(b.length());
+            volatile qint64 sink = viewQueries(b);
+            (void)sink;
+            put(wrap ? "long.on.ctrl_end_ms" : "long.off.ctrl_end_ms", double(t.nsecsElapsed()) / 1e6);
+        }
+    }
+    {
+        const QString text = QStringLiteral("ab ").repeated(133'334);
+        for (bool wrap : {false, true}) {
+            TextBuffer b;
+            b.setWrapColumn(79);
+            b.setWordWrap(wrap);
+            b.setText(text);
+            QElapsedTimer t;
+            t.start();
+            const qint64 n = b.ReplaceText(QStringLiteral("ab"), QStringLiteral("xyz"),
+                                           TextBuffer::soReplaceAll | TextBuffer::soEntireText);
+            put(wrap ? "long.on.replace_all_s" : "long.off.replace_all_s", seconds(t));
+            put(wrap ? "long.on.replaced" : "long.off.replaced", double(n));
+        }
+    }
+    return 0;
+}
+
+void printLong(const QMap<QString, QString> &m)
+{
+    auto v = [&](const QString &k) { return m.value(k).toDouble(); };
+    std::printf("\none-line 100 MB text, a typed character and the view's queries (ms):\n");
+    std::printf("%-10s %-8s %12s %12s %12s\n", "wrap", "where", "first", "average", "max");
+    bool met = true;
+    for (const char *w : {"off", "on"}) {
+        for (const char *where : {"start", "middle", "end"}) {
+            const QString k = QStringLiteral("long.%1.%2.").arg(QLatin1String(w), QLatin1String(where));
+            std::printf("%-10s %-8s %12.3f %12.3f %12.3f\n", w, where, v(k + QLatin1String("first_ms")), v(k + QLatin1String("avg_ms")),
+                        v(k + QLatin1String("max_ms")));
+            met = met && v(k + QLatin1String("avg_ms")) < 2.0 && v(k + QLatin1String("max_ms")) < 2.0;
+        }
+    }
+    std::printf("Ctrl+End in a 20 MB line (caret, line, column): wrap off %.3f ms, on %.3f ms\n",
+                v(QStringLiteral("long.off.ctrl_end_ms")), v(QStringLiteral("long.on.ctrl_end_ms")));
+    std::printf("replace all in a 400 KB line: %.0f matches, wrap off %.3f s, on %.3f s\n",
+                v(QStringLiteral("long.off.replaced")), v(QStringLiteral("long.off.replace_all_s")),
+                v(QStringLiteral("long.on.replace_all_s")));
+    std::printf("goals: keystroke in a 100 MB line < 2 ms: %s; replace all < 0.1 s: %s\n", met ? "met" : "NOT met",
+                v(QStringLiteral("long.off.replace_all_s")) < 0.1 && v(QStringLiteral("long.on.replace_all_s")) < 0.1
+                    ? "met"
+                    : "NOT met");
+}
+
 // ---- the two sides --------------------------------------------------------------------
 
 int runOurs(const QString &path)
@@ -122,6 +265,9 @@ int runOurs(const QString &path)
     std::printf("ours.last_line=%s\n", qPrintable(last));
     // The file ends with a line break, so its last line is empty: show the one before, too.
     std::printf("ours.line_before_last=%s\n", qPrintable(b.LineText(total - 1)));
+
+    putKeys("ours.keys", keystrokes(b, b.paragraphStart(b.paragraphCount() / 2) + 5, 20));
+    b.UndoEdit();
 
     t.restart();
     const bool found = b.SearchText(QString::fromLatin1(Absent), TextBuffer::soEntireText);
@@ -273,6 +419,8 @@ int drive(bool keep)
     std::printf("last line: \"%s\"; the line before: \"%s\"\n",
                 qPrintable(ours.value(QStringLiteral("ours.last_line"))),
                 qPrintable(ours.value(QStringLiteral("ours.line_before_last"))));
+    std::printf("a typed character in the middle of it (ms): first %.3f, average %.3f, max %.3f\n",
+                num(ours, "ours.keys.first_ms"), num(ours, "ours.keys.avg_ms"), num(ours, "ours.keys.max_ms"));
     std::printf("QPlainTextEdit blocks: %.0f; absent word found: ours %s, Qt %s\n", num(qt, "qt.blocks"),
                 num(ours, "ours.search_found") > 0 ? "yes" : "no", num(qt, "qt.search_found") > 0 ? "yes" : "no");
 
@@ -296,6 +444,7 @@ int drive(bool keep)
                 num(qt, "qt.load_s") >= 10 * num(ours, "ours.load_s") ? "met" : "NOT met",
                 num(ours, "ours.peak_bytes") <= 3 * size ? "met" : "NOT met",
                 num(ours, "ours.search_s") < 1.0 ? "met" : "NOT met");
+    printLong(runChild(QStringLiteral("--long-child"), QString()));
     if (keep)
         std::printf("files kept in %s\n", qPrintable(dir.path()));
     return 0;
@@ -313,5 +462,11 @@ int main(int argc, char **argv)
         return runOurs(QString::fromLocal8Bit(argv[2]));
     if (mode == "--scale" && argc > 2)
         return runScale(QString::fromLocal8Bit(argv[2]));
+    if (mode == "--long-child")
+        return runLong();
+    if (mode == "--long") {
+        printLong(runChild(QStringLiteral("--long-child"), QString()));
+        return 0;
+    }
     return drive(mode == "--keep");
 }

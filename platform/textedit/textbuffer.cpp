@@ -259,7 +259,73 @@ size_t BlockIndex::find(qint64 Sums::*m, qint64 &target, const std::vector<Block
 // ---------------------------------------------------------------------------------------
 // Wrapping
 
-WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs)
+qint64 ColumnSpan::apply(qint64 c) const
+{
+    return tab ? ((c + a) / TextBuffer::TabWidth + 1) * TextBuffer::TabWidth + r : c + a;
+}
+
+namespace {
+
+// Columns of the unit at i (not a tab) of a run of n units read through at.
+template <class At>
+inline int unitColumns(const At &at, qint64 i, qint64 n)
+{
+    Q_UNUSED(at);
+    Q_UNUSED(i);
+    Q_UNUSED(n);
+    return 1;
+}
+
+template <class At>
+inline int advance(const At &at, qint64 i, qint64 n, qint64 col)
+{
+    return at(i) == u'\t' ? tabAdvance(col) : unitColumns(at, i, n);
+}
+
+struct LineBreakResult {
+    qint64 end = 0;   // index after the line's last unit
+    qint64 width = 0;
+};
+
+// The displayed line that starts at s in a paragraph of n units read through at.
+template <class At>
+LineBreakResult breakLine(const At &at, qint64 s, qint64 n, int column)
+{
+    qint64 col = 0;
+    qint64 i = s;
+    qint64 lastBlank = -1;
+    qint64 colAfterBlank = 0;
+    int w = 0;
+    while (i < n) {
+        w = advance(at, i, n, col);
+        if (col + w > column)
+            break;
+        col += w;
+        if (isBlank(at(i))) {
+            lastBlank = i;
+            colAfterBlank = col;
+        }
+        ++i;
+    }
+    if (i >= n)
+        return {n, col};
+    if (isBlank(at(i))) // the blank that does not fit stays at the end of this line
+        return {i + 1, col + w};
+    if (lastBlank >= 0)
+        return {lastBlank + 1, colAfterBlank};
+    if (i > s) {
+        // A word longer than the column; never split a surrogate pair.
+        if (i - s > 1 && QChar::isHighSurrogate(at(i - 1)) && QChar::isLowSurrogate(at(i)))
+            return {i - 1, col - advance(at, i - 1, n, col)};
+        return {i, col};
+    }
+    return {s + 1, w};
+}
+
+} // namespace
+
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs,
+                         std::vector<quint32> *widths)
 {
     const qsizetype n = t.size();
     const char16_t *p = t.utf16();
@@ -267,13 +333,18 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
         starts->clear();
         starts->push_back(0);
     }
+    if (widths)
+        widths->clear();
     if (tabs < 0)
         tabs = std::find(p, p + n, u'\t') != p + n;
     if (!wrap || n <= column) {
-        if (!tabs)
-            return {1, saturate(n)};
-        if (!wrap)
-            return {1, saturate(TextBuffer::displayWidth(t))};
+        // One line, unless tabs widen a short paragraph past the wrap column.
+        if (!tabs || !wrap) {
+            const WrapResult r{1, saturate(tabs ? TextBuffer::displayWidth(t) : n)};
+            if (widths)
+                widths->push_back(r.width);
+            return r;
+        }
     }
     if (!tabs) {
         // Every unit one column wide: each line is at most column units, plus a blank that
@@ -285,6 +356,8 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
             ++lines;
             if (n - s <= column) {
                 width = std::max<qint64>(width, n - s);
+                if (widths)
+                    widths->push_back(saturate(n - s));
                 break;
             }
             const qsizetype e = s + column; // the first unit that does not fit
@@ -304,6 +377,8 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
                 }
             }
             width = std::max<qint64>(width, end - s);
+            if (widths)
+                widths->push_back(saturate(end - s));
             if (end >= n)
                 break;
             if (starts)
@@ -312,62 +387,21 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
         }
         return {lines, saturate(width)};
     }
+    const auto at = [p](qint64 i) { return p[i]; };
     quint32 lines = 0;
     qint64 width = 0;
-    qsizetype s = 0;
+    qint64 s = 0;
     for (;;) {
         ++lines;
-        qint64 col = 0;
-        qsizetype i = s;
-        qsizetype lastBlank = -1;
-        qint64 colAfterBlank = 0;
-        bool overflow = false;
-        while (i < n) {
-            const char16_t c = p[i];
-            const int w = c == u'\t' ? tabAdvance(col) : 1;
-            if (col + w > column) {
-                overflow = true;
-                break;
-            }
-            col += w;
-            if (isBlank(c)) {
-                lastBlank = i;
-                colAfterBlank = col;
-            }
-            ++i;
-        }
-        if (!overflow) {
-            width = std::max(width, col);
-            break;
-        }
-        qsizetype end;
-        qint64 lineWidth;
-        const char16_t c = p[i];
-        if (isBlank(c)) {
-            // The blank that does not fit stays at the end of this line.
-            end = i + 1;
-            lineWidth = col + (c == u'\t' ? tabAdvance(col) : 1);
-        } else if (lastBlank >= 0) {
-            end = lastBlank + 1;
-            lineWidth = colAfterBlank;
-        } else if (i > s) {
-            // A word longer than the column; never split a surrogate pair.
-            end = i;
-            lineWidth = col;
-            if (end - s > 1 && QChar::isHighSurrogate(p[end - 1]) && QChar::isLowSurrogate(p[end])) {
-                --end;
-                --lineWidth;
-            }
-        } else {
-            end = s + 1;
-            lineWidth = c == u'\t' ? tabAdvance(0) : 1;
-        }
-        width = std::max(width, lineWidth);
-        if (end >= n)
+        const LineBreakResult br = breakLine(at, s, n, column);
+        width = std::max(width, br.width);
+        if (widths)
+            widths->push_back(saturate(br.width));
+        if (br.end >= n)
             break;
         if (starts)
-            starts->push_back(quint32(end));
-        s = end;
+            starts->push_back(quint32(br.end));
+        s = br.end;
     }
     return {lines, saturate(width)};
 }
@@ -518,12 +552,290 @@ TextBuffer::Impl::Loc TextBuffer::Impl::locLine(qint64 line) const
 const std::vector<quint32> &TextBuffer::Impl::lineStarts(const Loc &l) const
 {
     if (cachePara != l.para) {
-        QString scratch;
-        const QStringView v = text.view(l.start, l.start + para(l).len, scratch);
-        wrapParagraph(v, wrap, column, &cacheStarts);
+        const Para &p = para(l);
+        if (!wrap || p.lines == 1) {
+            cacheStarts.assign(1, 0);
+            cacheWidths.assign(1, p.width);
+        } else {
+            QString scratch;
+            const QStringView v = text.view(l.start, l.start + p.len, scratch);
+            wrapParagraph(v, wrap, column, &cacheStarts, -1, &cacheWidths);
+        }
         cachePara = l.para;
+        cacheShiftFrom = NoShift;
+        cacheShiftBy = 0;
+        cacheHasChunks = false;
+        cacheChunks.clear();
+        rescanCacheWidth();
     }
     return cacheStarts;
+}
+
+qint64 TextBuffer::Impl::cacheStart(size_t i) const
+{
+    return qint64(cacheStarts[i]) + (i >= cacheShiftFrom ? cacheShiftBy : 0);
+}
+
+size_t TextBuffer::Impl::cacheLineOf(qint64 rel) const
+{
+    size_t lo = 0, hi = cacheStarts.size();
+    while (hi - lo > 1) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (cacheStart(mid) <= rel)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+void TextBuffer::Impl::rescanCacheWidth() const
+{
+    cacheMaxWidth = 0;
+    cacheAtMax = 0;
+    for (quint32 w : cacheWidths) {
+        if (w > cacheMaxWidth) {
+            cacheMaxWidth = w;
+            cacheAtMax = 1;
+        } else if (w == cacheMaxWidth) {
+            ++cacheAtMax;
+        }
+    }
+}
+
+ColumnSpan TextBuffer::Impl::spanOf(qint64 from, qint64 to) const
+{
+    // Units are read in the whole text, so that a pair split by the range's ends is seen.
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return text.at(i); };
+    QString scratch;
+    const QStringView v = text.view(from, to, scratch);
+    const char16_t *p = v.utf16();
+    const qint64 len = to - from;
+    ColumnSpan sp;
+    qint64 i = 0, a = 0;
+    for (; i < len; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\t')
+            break;
+        a += c < 0x300 ? 1 : unitColumns(at, from + i, n);
+    }
+    sp.a = a;
+    if (i == len)
+        return sp;
+    sp.tab = true;
+    qint64 r = 0;
+    for (++i; i < len; ++i) {
+        const char16_t c = p[i];
+        if (c == u'\t')
+            r = (r / TabWidth + 1) * TabWidth;
+        else
+            r += c < 0x300 ? 1 : unitColumns(at, from + i, n);
+    }
+    sp.r = r;
+    return sp;
+}
+
+std::vector<Chunk> TextBuffer::Impl::chunkify(qint64 from, qint64 to) const
+{
+    std::vector<Chunk> out;
+    out.reserve(size_t((to - from) / ChunkUnits + 1));
+    qint64 s = from;
+    while (s < to || out.empty()) {
+        qint64 e = std::min(to, s + ChunkUnits);
+        if (e < to && QChar::isHighSurrogate(text.at(e - 1)) && QChar::isLowSurrogate(text.at(e)))
+            ++e;
+        out.push_back(Chunk{quint32(e - s), spanOf(s, e)});
+        s = e;
+    }
+    return out;
+}
+
+void TextBuffer::Impl::ensureChunks(const Loc &l) const
+{
+    lineStarts(l);
+    if (!cacheHasChunks) {
+        cacheChunks = chunkify(l.start, l.start + para(l).len);
+        cacheHasChunks = true;
+    }
+}
+
+qint64 TextBuffer::Impl::chunkColumn(const Loc &l, qint64 rel) const
+{
+    ensureChunks(l);
+    qint64 pos = 0, col = 0;
+    size_t k = 0;
+    for (; k + 1 < cacheChunks.size() && pos + cacheChunks[k].len <= rel; ++k) {
+        pos += cacheChunks[k].len;
+        col = cacheChunks[k].span.apply(col);
+    }
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return text.at(i); };
+    for (qint64 i = l.start + pos, e = l.start + rel; i < e; ++i)
+        col += advance(at, i, n, col);
+    return col;
+}
+
+qint64 TextBuffer::Impl::chunkOffset(const Loc &l, qint64 column) const
+{
+    ensureChunks(l);
+    qint64 pos = 0, col = 0;
+    size_t k = 0;
+    for (; k + 1 < cacheChunks.size(); ++k) {
+        const qint64 next = cacheChunks[k].span.apply(col);
+        if (column < next)
+            break;
+        pos += cacheChunks[k].len;
+        col = next;
+    }
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return text.at(i); };
+    const qint64 end = l.start + para(l).len;
+    for (qint64 i = l.start + pos; i < end; ++i) {
+        const int w = advance(at, i, n, col);
+        if (column < col + w)
+            return i - l.start;
+        col += w;
+    }
+    return para(l).len;
+}
+
+namespace {
+// Replaces v[first, last) by src, moving the rest once at most.
+void splice(std::vector<quint32> &v, size_t first, size_t last, const std::vector<quint32> &src)
+{
+    const size_t old = last - first;
+    if (src.size() > old)
+        v.insert(v.begin() + qsizetype(last), src.size() - old, 0);
+    else if (src.size() < old)
+        v.erase(v.begin() + qsizetype(first + src.size()), v.begin() + qsizetype(last));
+    std::copy(src.begin(), src.end(), v.begin() + qsizetype(first));
+}
+} // namespace
+
+void TextBuffer::Impl::editLongParagraph(const Loc &l, qint64 rel, qint64 remLen, qint64 insLen, LineChange *lc)
+{
+    const Para old = para(l);
+    const qint64 n = qint64(old.len) - remLen + insLen;
+    const qint64 d = insLen - remLen;
+    Para np{quint32(n), 1, 0};
+    qint64 firstChanged = 0, removedLines = 1, insertedLines = 1;
+    if (wrap) {
+        // Re-wrap from two lines before the edit (a line's break looks at most one column
+        // past its end) until a break falls where an old one stood in the unchanged rest.
+        std::vector<quint32> &S = cacheStarts;
+        std::vector<quint32> &W = cacheWidths;
+        const size_t L = S.size();
+        const size_t k = cacheLineOf(rel);
+        const size_t first = k >= 2 ? k - 2 : 0;
+        const qint64 base = l.start;
+        const auto at = [this, base](qint64 i) { return text.at(base + i); };
+        std::vector<quint32> ns, nw;
+        qint64 s = cacheStart(first);
+        size_t j = k + 1;
+        size_t resync = L;
+        for (;;) {
+            ns.push_back(quint32(s));
+            const LineBreakResult br = breakLine(at, s, n, column);
+            nw.push_back(saturate(br.width));
+            if (br.end >= n)
+                break;
+            s = br.end;
+            if (s >= rel + insLen) {
+                const qint64 was = s - d;
+                while (j < L && cacheStart(j) < was)
+                    ++j;
+                if (j < L && cacheStart(j) == was) {
+                    resync = j;
+                    break;
+                }
+            }
+        }
+        for (size_t q = first; q < resync; ++q)
+            if (W[q] == cacheMaxWidth)
+                --cacheAtMax;
+        for (quint32 w : nw) {
+            if (w > cacheMaxWidth) {
+                cacheMaxWidth = w;
+                cacheAtMax = 1;
+            } else if (w == cacheMaxWidth) {
+                ++cacheAtMax;
+            }
+        }
+        // The lines behind the edit move by d. That shift is kept pending from one line on,
+        // so typing in one place shifts nothing; only the lines between a pending shift
+        // and a new edit elsewhere are brought up to date.
+        const size_t P = cacheShiftFrom;
+        const qint64 D = P < L ? cacheShiftBy : 0;
+        size_t from = resync;
+        if (P < L && P > resync) {
+            for (size_t q = resync; q < P; ++q)
+                S[q] = quint32(qint64(S[q]) + d);
+            from = P;
+        } else if (P < first) {
+            for (size_t q = P; q < first; ++q)
+                S[q] = quint32(qint64(S[q]) + D);
+        }
+        splice(S, first, resync, ns);
+        splice(W, first, resync, nw);
+        cacheShiftFrom = from - resync + first + ns.size();
+        cacheShiftBy = D + d;
+        if (cacheShiftBy == 0 || cacheShiftFrom >= S.size()) {
+            cacheShiftFrom = NoShift;
+            cacheShiftBy = 0;
+        }
+        if (cacheAtMax <= 0)
+            rescanCacheWidth();
+        np.lines = saturate(qint64(S.size()));
+        np.width = cacheMaxWidth;
+        firstChanged = qint64(first);
+        removedLines = qint64(resync - first);
+        insertedLines = qint64(ns.size());
+    } else {
+        // The pieces of the column index that the edit touches (and a neighbour it
+        // borders, for a surrogate pair formed or split there) are rebuilt.
+        std::vector<Chunk> &C = cacheChunks;
+        size_t c1 = 0;
+        qint64 pos1 = 0;
+        while (c1 + 1 < C.size() && pos1 + C[c1].len <= rel)
+            pos1 += C[c1++].len;
+        size_t c2 = c1;
+        qint64 end2 = pos1 + C[c2].len;
+        while (c2 + 1 < C.size() && end2 < rel + remLen)
+            end2 += C[++c2].len;
+        if (c1 > 0 && rel == pos1)
+            pos1 -= C[--c1].len;
+        if (c2 + 1 < C.size() && rel + remLen == end2)
+            end2 += C[++c2].len;
+        std::vector<Chunk> fresh = chunkify(l.start + pos1, l.start + end2 + d);
+        C.erase(C.begin() + qsizetype(c1), C.begin() + qsizetype(c2) + 1);
+        C.insert(C.begin() + qsizetype(c1), fresh.begin(), fresh.end());
+        qint64 col = 0;
+        for (const Chunk &c : C)
+            col = c.span.apply(col);
+        np.width = saturate(col);
+        cacheWidths.assign(1, np.width);
+        rescanCacheWidth();
+    }
+    // The paragraph's record, its block's totals and the widest-line figure.
+    Block &b = blocks[l.block];
+    const Sums before = b.sums;
+    b.paras[l.index] = np;
+    b.recompute();
+    Sums delta = b.sums;
+    delta -= before;
+    index.add(l.block, delta);
+    if (cachedMaxWidth >= 0) {
+        if (np.width >= cachedMaxWidth)
+            cachedMaxWidth = np.width;
+        else if (old.width >= cachedMaxWidth)
+            cachedMaxWidth = -1;
+    }
+    if (lc) {
+        lc->first = l.firstLine + firstChanged;
+        lc->removed = removedLines;
+        lc->inserted = insertedLines;
+    }
 }
 
 void TextBuffer::Impl::replaceParas(qint64 p1, qint64 p2, std::vector<Para> &&np)
@@ -600,6 +912,36 @@ void TextBuffer::Impl::rewrapAll()
 // ---------------------------------------------------------------------------------------
 // Editing
 
+void TextBuffer::Impl::countUnits(QStringView removed, QStringView ins)
+{
+    for (QChar c : removed) {
+        utf8Bytes -= utf8Units(c.unicode());
+        wideUnits -= c.unicode() > 0xFF;
+    }
+    for (QChar c : ins) {
+        utf8Bytes += utf8Units(c.unicode());
+        wideUnits += c.unicode() > 0xFF;
+    }
+}
+
+// As if [from, to) were removed and then insLen units inserted at from: a position inside
+// the removed range goes to its start, and one at the insertion point moves behind them.
+void TextBuffer::Impl::followEdit(qint64 from, qint64 to, qint64 insLen)
+{
+    const qint64 delta = insLen - (to - from);
+    auto follow = [&](qint64 &p) {
+        if (p >= to)
+            p += delta;
+        else if (p >= from)
+            p = from + insLen;
+    };
+    follow(caret);
+    follow(anchor);
+    for (qint64 &m : markers)
+        if (m >= 0)
+            follow(m);
+}
+
 QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, LineChange *lc)
 {
     const Loc l1 = locOffset(from);
@@ -617,20 +959,28 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     if (firstLen > maxLen || lastLen > maxLen || ins.size() > maxLen)
         throw TextEditError(ParagraphTooLong);
 
+    if (l1.para == l2.para && breaks.empty() && para(l1).len >= LongParagraph) {
+        // Inside one long paragraph: only the lines the edit changes are re-wrapped.
+        if (wrap)
+            lineStarts(l1);
+        else
+            ensureChunks(l1);
+        QString removed = range(from, to);
+        text.replace(from, to, ins);
+        countUnits(removed, ins);
+        editLongParagraph(l1, from - l1.start, to - from, ins.size(), lc);
+        peakUnits = std::max(peakUnits, length());
+        followEdit(from, to, ins.size());
+        return removed;
+    }
+
     const qint64 oldLines = l2.firstLine + para(l2).lines - l1.firstLine;
     QString removed = range(from, to);
     std::vector<Para> np;
     np.reserve(breaks.size() + 1);
     text.replace(from, to, ins);
 
-    for (QChar c : removed) {
-        utf8Bytes -= utf8Units(c.unicode());
-        wideUnits -= c.unicode() > 0xFF;
-    }
-    for (QChar c : ins) {
-        utf8Bytes += utf8Units(c.unicode());
-        wideUnits += c.unicode() > 0xFF;
-    }
+    countUnits(removed, ins);
 
     qint64 start = l1.start;
     qint64 newLines = 0;
@@ -655,20 +1005,7 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     cachedMaxWidth = -1;
 
     peakUnits = std::max(peakUnits, length());
-    // As if [from, to) were removed and then ins inserted at from: a position inside the
-    // removed range goes to its start, and one at the insertion point moves behind ins.
-    const qint64 delta = ins.size() - (to - from);
-    auto follow = [&](qint64 &p) {
-        if (p >= to)
-            p += delta;
-        else if (p >= from)
-            p = from + ins.size();
-    };
-    follow(caret);
-    follow(anchor);
-    for (qint64 &m : markers)
-        if (m >= 0)
-            follow(m);
+    followEdit(from, to, ins.size());
     if (lc) {
         lc->first = l1.firstLine;
         lc->removed = oldLines;
@@ -1201,9 +1538,8 @@ qint64 TextBuffer::lineAt(qint64 offset) const
     const Impl::Loc l = d->locOffset(offset);
     if (d->para(l).lines == 1)
         return l.firstLine;
-    const std::vector<quint32> &starts = d->lineStarts(l);
-    const auto it = std::upper_bound(starts.begin(), starts.end(), quint32(l.rem));
-    return l.firstLine + qint64(it - starts.begin()) - 1;
+    d->lineStarts(l);
+    return l.firstLine + qint64(d->cacheLineOf(l.rem));
 }
 
 qint64 TextBuffer::lineStart(qint64 line) const
@@ -1211,7 +1547,8 @@ qint64 TextBuffer::lineStart(qint64 line) const
     const Impl::Loc l = d->locLine(line);
     if (l.rem == 0)
         return l.start;
-    return l.start + d->lineStarts(l)[size_t(l.rem)];
+    d->lineStarts(l);
+    return l.start + d->cacheStart(size_t(l.rem));
 }
 
 qint64 TextBuffer::lineEnd(qint64 line) const
@@ -1220,7 +1557,8 @@ qint64 TextBuffer::lineEnd(qint64 line) const
     const Para &p = d->para(l);
     if (l.rem + 1 >= qint64(p.lines))
         return l.start + p.len;
-    return l.start + d->lineStarts(l)[size_t(l.rem) + 1];
+    d->lineStarts(l);
+    return l.start + d->cacheStart(size_t(l.rem) + 1);
 }
 
 qint64 TextBuffer::firstLineOfParagraph(qint64 paragraph) const { return d->locPara(paragraph).firstLine; }
@@ -1230,6 +1568,9 @@ QString TextBuffer::lineRawText(qint64 line) const { return textRange(lineStart(
 QString TextBuffer::lineDisplayText(qint64 line) const { return expandTabs(lineRawText(line)); }
 int TextBuffer::lineDisplayWidth(qint64 line) const
 {
+    const Impl::Loc l = d->locLine(line);
+    if (d->para(l).lines == 1)
+        return int(std::min<qint64>(d->para(l).width, std::numeric_limits<int>::max()));
     return int(std::min<qint64>(displayWidth(lineRawText(line)), std::numeric_limits<int>::max()));
 }
 
@@ -1247,21 +1588,35 @@ qint64 TextBuffer::maxLineWidth() const
 int TextBuffer::columnOf(qint64 offset) const
 {
     offset = std::clamp<qint64>(offset, 0, length());
-    const qint64 start = lineStart(lineAt(offset));
+    const Impl::Loc l = d->locOffset(offset);
     qint64 col = 0;
-    for (qint64 i = start; i < offset; ++i)
-        col += d->text.at(i) == u'\t' ? tabAdvance(col) : 1;
+    if (!d->wrap && (l.rem > LongScan || (d->cachePara == l.para && d->cacheHasChunks))) {
+        col = d->chunkColumn(l, l.rem);
+    } else {
+        const qint64 start = lineStart(lineAt(offset));
+        const qint64 n = length();
+        const auto at = [this](qint64 i) { return d->text.at(i); };
+        for (qint64 i = start; i < offset; ++i)
+            col += advance(at, i, n, col);
+    }
     return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
 }
 
 qint64 TextBuffer::offsetAt(qint64 line, int column) const
 {
     line = std::clamp<qint64>(line, 0, lineCount() - 1);
+    if (!d->wrap) {
+        const Impl::Loc l = d->locLine(line);
+        if (column > LongScan || (d->cachePara == l.para && d->cacheHasChunks && d->para(l).len > LongScan))
+            return l.start + d->chunkOffset(l, std::max(column, 0));
+    }
     const qint64 start = lineStart(line);
     const qint64 end = lineEnd(line);
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return d->text.at(i); };
     qint64 col = 0;
     for (qint64 i = start; i < end; ++i) {
-        const int w = d->text.at(i) == u'\t' ? tabAdvance(col) : 1;
+        const int w = advance(at, i, n, col);
         if (column < col + w)
             return i;
         col += w;

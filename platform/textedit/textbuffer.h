@@ -92,7 +92,8 @@ public:
 
     // ---- wrapping and displayed lines (0-based) ----------------------------------------
     // Off: each paragraph is one line. Changing either re-wraps the whole text (signal
-    // layoutReset); edits re-wrap only the paragraphs they touch.
+    // layoutReset); edits re-wrap only the paragraphs they touch, and inside one long
+    // paragraph only the lines they change.
     void setWordWrap(bool on);
     bool wordWrap() const;
     void setWrapColumn(int column);       // values below 1 are ignored

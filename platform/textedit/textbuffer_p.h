@@ -118,8 +118,32 @@ struct WrapResult {
     quint32 width = 0;
 };
 // Breaks one paragraph into displayed lines; starts (when given) receives each line's
-// first index. tabs: 1 when t holds a tab, 0 when it holds none, -1 when not known.
-WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs = -1);
+// first index, widths (when given) each line's width. tabs: 1 when t holds a tab, 0 when
+// it holds none, -1 when not known.
+WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint32> *starts, int tabs = -1,
+                         std::vector<quint32> *widths = nullptr);
+
+// Paragraphs at least this long keep their line starts (wrap on) or their column index
+// (wrap off) while they are edited, so that an edit re-wraps only the lines it changes.
+constexpr qint64 LongParagraph = 4096;
+// A scan for a column longer than this uses the column index instead.
+constexpr qint64 LongScan = 16384;
+constexpr qint64 ChunkUnits = 8192;
+
+// How a run of characters moves the column: without a tab it adds a; with one, the first
+// tab (reached at column c + a) goes to the next tab stop and r more columns follow.
+struct ColumnSpan {
+    bool tab = false;
+    qint64 a = 0;
+    qint64 r = 0;
+    qint64 apply(qint64 c) const;
+};
+
+// A piece of a long paragraph in its column index.
+struct Chunk {
+    quint32 len = 0;
+    ColumnSpan span;
+};
 
 // One edit as the undo log keeps it: at pos, removedLen units were replaced by insertedLen.
 struct UndoEditRec {
@@ -196,9 +220,20 @@ struct TextBuffer::Impl {
     bool compoundActive = false;
     UndoStep compound;
 
-    // Line starts of the paragraph looked at last (long wrapped paragraphs).
+    // The paragraph looked at or edited last: its line starts and the width of each line,
+    // how many lines have the widest width, and (wrap off, long paragraphs, built when
+    // first needed) its column index. Edits of a long paragraph keep them up to date.
     mutable qint64 cachePara = -1;
     mutable std::vector<quint32> cacheStarts;
+    // Starts from line cacheShiftFrom on are stored cacheShiftBy too small.
+    static constexpr size_t NoShift = ~size_t(0);
+    mutable size_t cacheShiftFrom = NoShift;
+    mutable qint64 cacheShiftBy = 0;
+    mutable std::vector<quint32> cacheWidths;
+    mutable quint32 cacheMaxWidth = 0;
+    mutable qint64 cacheAtMax = 0;
+    mutable bool cacheHasChunks = false;
+    mutable std::vector<textbuffer_detail::Chunk> cacheChunks;
     mutable qint64 cachedMaxWidth = -1;
 
     // ---- structure
@@ -213,6 +248,16 @@ struct TextBuffer::Impl {
     qint64 lineTotal() const { return index.total().lines; }
     qint64 length() const { return text.size(); }
     const std::vector<quint32> &lineStarts(const Loc &l) const;
+    void ensureChunks(const Loc &l) const;
+    std::vector<textbuffer_detail::Chunk> chunkify(qint64 from, qint64 to) const;
+    textbuffer_detail::ColumnSpan spanOf(qint64 from, qint64 to) const;
+    qint64 chunkColumn(const Loc &l, qint64 rel) const;  // column of paragraph index rel
+    qint64 chunkOffset(const Loc &l, qint64 column) const; // paragraph index at a column
+    void rescanCacheWidth() const;
+    qint64 cacheStart(size_t line) const;  // start of a line of the cached paragraph
+    size_t cacheLineOf(qint64 rel) const;  // its line holding paragraph index rel
+    void followEdit(qint64 from, qint64 to, qint64 insLen);
+    void countUnits(QStringView removed, QStringView ins);
     void replaceParas(qint64 p1, qint64 p2, std::vector<Para> &&np);
     void rewrapAll();
     QString range(qint64 from, qint64 to) const;
@@ -223,6 +268,9 @@ struct TextBuffer::Impl {
     struct LineChange {
         qint64 first = 0, removed = 0, inserted = 0;
     };
+    // An edit inside one long paragraph: [rel, rel + remLen) of paragraph l became insLen
+    // units; the cached lines or column index follow, and the paragraph's record is set.
+    void editLongParagraph(const Loc &l, qint64 rel, qint64 remLen, qint64 insLen, LineChange *lc);
     // Replaces [from, to) by ins (no CR handling) and returns what was removed.
     QString rawReplace(qint64 from, qint64 to, QStringView ins, LineChange *lc);
     // Many edits at once, each paragraph they touch re-wrapped once: [from, to) in the

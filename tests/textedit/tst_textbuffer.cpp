@@ -45,8 +45,10 @@ QStringList referenceWrap(const QString &p, int column)
             end = i + 1;
         else if (lastBlank >= 0)
             end = lastBlank + 1;
+        else if (i > s)
+            end = i - s > 1 && p[i - 1].isHighSurrogate() && p[i].isLowSurrogate() ? i - 1 : i;
         else
-            end = i > s ? i : s + 1;
+            end = s + 1;
         out << p.mid(s, end - s);
         if (end >= n)
             return out;
@@ -66,6 +68,31 @@ QStringList referenceLines(const QString &text, bool wrap, int column)
     return out;
 }
 
+// Columns of a displayed line's text, tabs counted from its start.
+int referenceWidth(const QString &line)
+{
+    int col = 0;
+    for (QChar c : line)
+        col += c == u'\t' ? 8 - col % 8 : 1;
+    return col;
+}
+
+// Where each displayed line starts, in text offsets.
+QList<qint64> referenceStarts(const QString &text, bool wrap, int column)
+{
+    QList<qint64> starts;
+    qint64 off = 0;
+    for (const QString &p : text.split(u'\n')) {
+        const QStringList lines = wrap ? referenceWrap(p, column) : QStringList{p};
+        for (const QString &l : lines) {
+            starts << off;
+            off += l.size();
+        }
+        ++off;
+    }
+    return starts;
+}
+
 } // namespace
 
 class TestTextBuffer : public QObject {
@@ -79,6 +106,8 @@ private slots:
     void lineParagraphConversion();
     void columnsAndCaretWithTabs();
     void indexFollowsEdits();
+    void longParagraphsFollowEdits_data();
+    void longParagraphsFollowEdits();
     void bigInsertAndDeleteAcrossBlocks();
     void positionsFollowAnEdit_data();
     void positionsFollowAnEdit();
@@ -307,6 +336,107 @@ void TestTextBuffer::indexFollowsEdits()
     while (b.canUndo())
         QVERIFY(b.undo());
     QCOMPARE(b.lineCount(), referenceLines(b.text(), b.wordWrap(), b.wrapColumn()).size());
+}
+
+// Small edits in paragraphs of thousands of characters, typed the way the view does it
+// (caret placed, line and column asked after each edit): the displayed lines, the widest
+// line and the columns must be what a wrap of the whole text from scratch gives.
+void TestTextBuffer::longParagraphsFollowEdits_data()
+{
+    QTest::addColumn<bool>("wrap");
+    QTest::addColumn<int>("column");
+    QTest::newRow("wrap at 10") << true << 10;
+    QTest::newRow("wrap at 1") << true << 1;
+    QTest::newRow("wrap at 79") << true << 79;
+    QTest::newRow("wrap off") << false << 79;
+}
+
+void TestTextBuffer::longParagraphsFollowEdits()
+{
+    QFETCH(bool, wrap);
+    QFETCH(int, column);
+    QRandomGenerator rng(quint32(4711 + column * 2 + wrap));
+    const QStringList words{"a", "bb", "ccc", "dddd", "\t", "ffffffffffffffffffffff", " ", "  ", "g\th",
+                            QStringLiteral("\U0001F600")};
+    auto randomRun = [&](int n) {
+        QString s;
+        for (int k = 0; k < n; ++k) {
+            s += words[rng.bounded(int(words.size()))];
+            if (rng.bounded(2))
+                s += u' ';
+        }
+        return s;
+    };
+    const QString original = randomRun(1500) + QStringLiteral("\nshort line\n") + randomRun(3000) + u'\n'
+                             + randomRun(1200);
+    QString model = original;
+    TextBuffer b;
+    b.setWrapColumn(column);
+    b.setWordWrap(wrap);
+    b.setText(model);
+
+    auto check = [&](int step) {
+        const QString where = QStringLiteral("step %1").arg(step);
+        QVERIFY2(b.text() == model, qPrintable(where));
+        const QStringList lines = referenceLines(model, wrap, column);
+        const QList<qint64> starts = referenceStarts(model, wrap, column);
+        QVERIFY2(b.lineCount() == lines.size(), qPrintable(where));
+        QVERIFY2(rawLines(b) == lines, qPrintable(where));
+        int widest = 0;
+        for (const QString &l : lines)
+            widest = std::max(widest, referenceWidth(l));
+        QVERIFY2(b.maxLineWidth() == widest, qPrintable(where));
+        for (int k = 0; k < 8; ++k) {
+            const qint64 off = rng.bounded(int(model.size() + 1));
+            const qint64 line = std::upper_bound(starts.begin(), starts.end(), off) - starts.begin() - 1;
+            const int col = referenceWidth(model.mid(starts[line], off - starts[line]));
+            QVERIFY2(b.lineAt(off) == line, qPrintable(where));
+            QVERIFY2(b.columnOf(off) == col, qPrintable(where));
+            if (off > 0 && off < model.size() && model.at(off).isLowSurrogate() && model.at(off - 1).isHighSurrogate())
+                continue; // inside a pair
+            QVERIFY2(b.offsetAt(line, col) == off, qPrintable(where));
+        }
+    };
+    check(0);
+    const QStringList typed{"x", " ", "\t", "yz", QStringLiteral("\U0001F600")};
+    for (int step = 1; step <= 150; ++step) {
+        // A burst of edits in one paragraph, as the view makes them, before the check
+        // looks at the rest of the text.
+        const qint64 pick = rng.bounded(int(model.size() + 1));
+        const int burst = 1 + rng.bounded(8);
+        for (int e = 0; e < burst; ++e) {
+            const qint64 ps = model.lastIndexOf(u'\n', std::max<qint64>(pick, 1) - 1) + 1;
+            qint64 pe = model.indexOf(u'\n', ps);
+            if (pe < 0)
+                pe = model.size();
+            const qint64 at = ps + rng.bounded(int(pe - ps + 1));
+            const int kind = rng.bounded(10);
+            if (kind < 6) {
+                const QString t = typed[rng.bounded(int(typed.size()))];
+                b.setCaret(at);
+                QVERIFY(b.replaceSelection(t, TextBuffer::EditKind::Typing));
+                model.insert(at, t);
+            } else if (kind < 9) {
+                const qint64 to = std::min<qint64>(pe, at + 1 + rng.bounded(4));
+                QVERIFY(b.removeText(at, to, TextBuffer::EditKind::Typing));
+                model.remove(at, to - at);
+            } else {
+                const qint64 to = std::min<qint64>(pe, at + rng.bounded(200));
+                const QString t = randomRun(rng.bounded(30));
+                QVERIFY(b.replaceRange(at, to, t));
+                model.replace(at, to - at, t);
+            }
+            b.columnOf(b.caret());
+            b.lineStart(b.lineAt(b.caret()));
+        }
+        check(step);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    while (b.canUndo())
+        QVERIFY(b.undo());
+    model = original;
+    check(-1);
 }
 
 void TestTextBuffer::bigInsertAndDeleteAcrossBlocks()
