@@ -13,6 +13,7 @@
 #include "shell/globals.h"
 #include "shell/mainfrm.h"
 #include "testsettings.h"
+#include "programenv.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -688,17 +689,9 @@ private Q_SLOTS:
                       "[Alarms]\n1=" + daily.toUtf8() + "\n");
         }
         QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-        env.insert(QStringLiteral("SKVT_HOME"), home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"),
-                   QStringLiteral("qt.qpa.*=false;skvt.alarms.debug=true"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        program.setProcessEnvironment(env);
+        program.setProcessEnvironment(
+            programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run"),
+                                  QStringLiteral("qt.qpa.*=false;skvt.alarms.debug=true")));
         program.start(binary, QStringList());
         QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 

@@ -1,6 +1,8 @@
 // The program itself: a second start's file reaches the running instance's editor and its
 // recent files; a name too long to hand over is refused by the second start, which says why.
 
+#include "programenv.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -28,17 +30,8 @@ class TestEditorRun : public QObject {
 
     QProcessEnvironment environment() const
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("SKVT_HOME"), m_home.path());
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home.path() + QStringLiteral("/xdg"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime.path());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-        env.insert(QStringLiteral("QT_LOGGING_RULES"),
-                   QStringLiteral("skvt.*.debug=true;qt.qpa.*=false"));
-        env.remove(QStringLiteral("DISPLAY"));
-        env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-        return env;
+        return programEnvironmentFor(m_home.path(), m_runtime.path(),
+                                     QStringLiteral("skvt.*.debug=true;qt.qpa.*=false"));
     }
     QString settingsPath() const { return m_home.path() + QStringLiteral("/SKVT.INI"); }
 

@@ -1,6 +1,7 @@
 // The real program, started on the offscreen platform in a settings folder of its own,
 // ends cleanly on a termination signal: exit code 0 and the bar's position written.
 #include "platform/inifile.h"
+#include "programenv.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -74,15 +75,7 @@ void TestSigterm::signalEndsTheProgram()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SKVT_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run")));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     program.start(binary, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
@@ -142,17 +135,8 @@ void TestSigterm::quitDuringStartup()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SKVT_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run"),
+                                                      QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true")));
     program.start(binary, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
@@ -227,17 +211,8 @@ void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
     }
 
     QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("SKVT_HOME"), home.path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.path() + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path() + QStringLiteral("/run"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"),
-               QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    program.setProcessEnvironment(env);
+    program.setProcessEnvironment(programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run"),
+                                                      QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true")));
     QElapsedTimer started;
     started.start();
     program.start(binary, QStringList());

@@ -1,5 +1,6 @@
 #include "platform/singleinstance.h"
 #include "shell/startup.h"
+#include "programenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -217,16 +218,8 @@ void TestSingleInstance::init()
 
 QProcessEnvironment TestSingleInstance::programEnvironment() const
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("SKVT_HOME"), m_home->path());
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home->path() + QStringLiteral("/xdg"));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_runtime->path());
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("SKVT_SESSION_DRYRUN"), QStringLiteral("1"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("skvt.*.debug=true;qt.qpa.*=false"));
-    env.remove(QStringLiteral("DISPLAY"));
-    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
-    return env;
+    return programEnvironmentFor(m_home->path(), m_runtime->path(),
+                                 QStringLiteral("skvt.*.debug=true;qt.qpa.*=false"));
 }
 
 void TestSingleInstance::writeSettings(const QByteArray &content)
