@@ -8,6 +8,7 @@
 #include "platform/testing/testservices.h"
 #include "shell/programbrowse.h"
 #include "testsettings.h"
+#include "namedchild.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -36,10 +37,7 @@ QString rec(const QString &date8, int hour, int minute, int kind = 0, bool progr
 template <typename T>
 T *child(QObject *parent, const char *name)
 {
-    T *w = parent->findChild<T *>(QLatin1String(name));
-    if (!w)
-        qFatal("no child %s", name);
-    return w;
+    return namedChild<T>(parent, name);
 }
 
 // What the displays show, as "yyyy/mm/dd hh:mm AM".

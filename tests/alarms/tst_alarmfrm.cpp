@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "shell/modulefonts.h"
 #include "testsettings.h"
+#include "namedchild.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -76,10 +77,7 @@ class TestAlarmfrm : public QObject {
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
+        return namedChild<T>(m_form.get(), name);
     }
     TSListBox *list() const { return child<TSListBox>("ListBox2"); }
     QStringList rows() const

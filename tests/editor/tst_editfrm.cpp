@@ -13,6 +13,7 @@
 #include "shell/utils.h"
 #include "starterfixture.h"
 #include "testsettings.h"
+#include "namedchild.h"
 
 #include <QAction>
 #include <QDir>
@@ -137,10 +138,7 @@ class TestEditfrm : public QObject {
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = m_form->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no child %s", name);
-        return w;
+        return namedChild<T>(m_form.get(), name);
     }
     QAction *action(const char *name) const { return child<QAction>(name); }
     QString file(const QString &name, const QByteArray &bytes = "text\n") const

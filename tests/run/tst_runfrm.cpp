@@ -8,6 +8,7 @@
 #include "platform/dateformat.h"
 #include "platform/testing/testservices.h"
 #include "testsettings.h"
+#include "namedchild.h"
 
 #include <QAction>
 #include <QDropEvent>
@@ -65,13 +66,7 @@ private Q_SLOTS:
 
 private:
     std::unique_ptr<TRunfrm> create(const QByteArray &settings = QByteArray());
-    template <typename T> T *child(const char *name)
-    {
-        T *c = m_form->findChild<T *>(QLatin1String(name));
-        if (!c)
-            qFatal("no child %s", name);
-        return c;
-    }
+    template <typename T> T *child(const char *name) { return namedChild<T>(m_form.get(), name); }
     QLineEdit *edit() { return child<QLineEdit>("Edit1"); }
     QListWidget *list() { return child<QListWidget>("ListBox1"); }
     QStringList rows();

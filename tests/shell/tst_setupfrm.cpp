@@ -15,6 +15,7 @@
 #include "platform/testing/testservices.h"
 #include "starterfixture.h"
 #include "testsettings.h"
+#include "namedchild.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -99,10 +100,7 @@ private:
     template <typename T>
     T *child(const char *name) const
     {
-        T *w = m_setup->findChild<T *>(QLatin1String(name));
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
+        return namedChild<T>(m_setup.get(), name);
     }
     QCheckBox *box(const char *name) const { return child<QCheckBox>(name); }
     QComboBox *list(const char *name) const { return child<QComboBox>(name); }
