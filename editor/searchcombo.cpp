@@ -51,4 +51,18 @@ void SetupSearchDialog(QDialog *dialog, bool systemMenu)
             continue;
         label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
     }
+    // A field starts past the widest label in front of it, keeping its right edge, so no
+    // label's end (its colon) lies under a field.
+    int fieldLeft = 0;
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        if (label->buddy())
+            fieldLeft = std::max(fieldLeft, label->geometry().right() + 4);
+    }
+    for (QLabel *label : dialog->findChildren<QLabel *>()) {
+        QWidget *field = label->buddy();
+        if (!field || field->x() >= fieldLeft)
+            continue;
+        const QRect g = field->geometry();
+        field->setGeometry(QRect(QPoint(fieldLeft, g.top()), g.bottomRight()));
+    }
 }

@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -186,6 +187,15 @@ void TestFinder::dialogsAsBuilt()
     QCOMPARE(d->size(), size);
     QCOMPARE(d->minimumSize(), size);
     QCOMPARE(d->maximumSize(), size);
+    // Every label shows its whole text, none of it under the field it names, and the
+    // fields still end inside the dialog.
+    for (QLabel *label : d->findChildren<QLabel *>()) {
+        QVERIFY2(label->width() >= label->sizeHint().width(), qPrintable(label->objectName()));
+        if (QWidget *field = label->buddy()) {
+            QVERIFY2(label->geometry().right() < field->x(), qPrintable(label->objectName()));
+            QVERIFY2(field->geometry().right() < d->width(), qPrintable(field->objectName()));
+        }
+    }
     if (d == m_asker.get()) {
         QCOMPARE(d->findChild<QLabel *>("Label1")->text(), QStringLiteral("Replace this occurence?"));
         QVERIFY(d->findChild<QPushButton *>("Yesbtn")->isDefault());
