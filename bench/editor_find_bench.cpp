@@ -17,6 +17,7 @@
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
 #include "shell/globals.h"
+#include "shell/utils.h"
 
 #include <QApplication>
 #include <QAction>
@@ -154,7 +155,7 @@ void sortFigures(Bench &b)
     ed->buffer()->setText(big);
     ed->SelectAllText();
     t.start();
-    QStringList lines = SplitSortLines(big);
+    QStringList lines = SplitLines(big);
     print("sort step, 1,000,000 lines: lines out of the block", ms(t));
     t.start();
     SortLinesNoCase(lines);

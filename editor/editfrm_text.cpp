@@ -8,6 +8,7 @@
 #include "platform/screencursor.h"
 #include "shell/globals.h"
 #include "shell/modulefonts.h"
+#include "shell/utils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -113,7 +114,7 @@ void TEditfrm::Sort1Click()
         QString block, error;
         if (!ed->buffer()->ClipboardText(&block, &error))
             throw TextEditError(error);
-        QStringList lines = SplitSortLines(block);
+        QStringList lines = SplitLines(block);
         if (lines.size() > MaxSortLines) {
             setScreenCursor(ScreenCursor::Default);
             MessageDlg(SortTooManyLinesMessage, MsgType::Information, mbOK);

@@ -7,25 +7,6 @@
 #include <numeric>
 #include <vector>
 
-QStringList SplitSortLines(const QString &block)
-{
-    QStringList lines;
-    const qsizetype n = block.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = block.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(block.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && block.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(block.mid(start));
-    return lines;
-}
-
 void SortLinesNoCase(QStringList &lines)
 {
     QCollator collator;

@@ -16,9 +16,6 @@ inline const QString SortTooLargeMessage =
     QStringLiteral("16-bit version can only sort lines with text totaling up to 32K.");
 inline const QString SortTooManyLinesMessage = QStringLiteral("Too many lines to sort.");
 
-// The block's lines, split at CR LF (or a lone LF or CR); a break at the very end adds no
-// empty line. Lines are taken whole, however long.
-QStringList SplitSortLines(const QString &block);
 // Ascending by the locale's collation, ignoring case; lines that compare equal may change
 // places. An empty line sorts first.
 void SortLinesNoCase(QStringList &lines);

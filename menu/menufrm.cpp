@@ -1453,7 +1453,7 @@ void TMenufrm::AddPMGroups1Click()
             return;
         }
 
-        const QList<ProgmanGroup> groups = PlanProgmanGroups(ReplyLines(*groupList), *SettingsFile);
+        const QList<ProgmanGroup> groups = PlanProgmanGroups(SplitLines(*groupList), *SettingsFile);
         for (const ProgmanGroup &g : groups)
             grps->addItem(g.title);
         WriteProgmanGroupsMenu(*SettingsFile, groups);

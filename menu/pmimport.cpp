@@ -110,25 +110,6 @@ bool ParseGroupItemLine(const QString &line, ProgmanItem &item)
     return y && index;
 }
 
-QStringList ReplyLines(const QString &reply)
-{
-    QStringList lines;
-    const qsizetype n = reply.size();
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        const QChar c = reply.at(i);
-        if (c != u'\r' && c != u'\n')
-            continue;
-        lines.append(reply.mid(start, i - start));
-        if (c == u'\r' && i + 1 < n && reply.at(i + 1) == u'\n')
-            ++i;
-        start = i + 1;
-    }
-    if (start < n)
-        lines.append(reply.mid(start));
-    return lines;
-}
-
 QStringList SortedIgnoringCase(const QStringList &texts)
 {
     QStringList sorted = texts;
@@ -154,7 +135,7 @@ QString ProgmanItemEntry(const ProgmanItem &item)
 
 QStringList ProgmanGroupEntries(const QString &reply)
 {
-    QStringList lines = ReplyLines(reply);
+    QStringList lines = SplitLines(reply);
     if (!lines.isEmpty())
         lines.removeFirst();
     QStringList entries;

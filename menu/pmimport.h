@@ -40,10 +40,6 @@ struct ProgmanItem {
 // and the icon index are numbers (the other fields are filled even when they are not).
 bool ParseGroupItemLine(const QString &line, ProgmanItem &item);
 
-// The lines of a reply, split at CR LF, CR or LF; a line break at the end ends the last
-// line and starts none.
-QStringList ReplyLines(const QString &reply);
-
 // The texts in alphabetical order without regard to letter case; texts that differ only
 // in case keep their order.
 QStringList SortedIgnoringCase(const QStringList &texts);

@@ -5,6 +5,7 @@
 #include <QChar>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <optional>
@@ -27,6 +28,9 @@ QString LowerCaseAscii(const QString &text);
 QString AddBackslash(const QString &text);
 QString RemoveBackslash(const QString &text);
 QString FormatThousands(qint64 value);
+// The text's lines, split at CR LF, a lone LF or a lone CR; a break at the very end adds no
+// empty line. Lines are taken whole, however long.
+QStringList SplitLines(const QString &text);
 // A signed decimal number that fits 32 bits, with nothing after it (not even a blank);
 // leading blanks are skipped only when asked for. Nothing for anything else.
 std::optional<int> ParseDecimal(QStringView text, bool skipLeadingBlanks = false);

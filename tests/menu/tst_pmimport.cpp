@@ -9,6 +9,7 @@
 #include "platform/testing/testservices.h"
 #include "desktopfixture.h"
 #include "testsettings.h"
+#include "shell/utils.h"
 
 #include <QApplication>
 #include <QListWidget>
@@ -609,10 +610,10 @@ void TestPmImport::machineApplications()
     const std::optional<QString> list = real.requestData(QStringLiteral("Groups"), 1000);
     QVERIFY(list);
     int lines = 0;
-    for (const QString &group : ReplyLines(*list)) {
+    for (const QString &group : SplitLines(*list)) {
         const std::optional<QString> reply = real.requestData(group, 1000);
         QVERIFY2(reply, qPrintable(group));
-        QStringList itemLines = ReplyLines(*reply);
+        QStringList itemLines = SplitLines(*reply);
         QVERIFY(!itemLines.isEmpty());
         itemLines.removeFirst();
         for (const QString &line : std::as_const(itemLines)) {
@@ -623,7 +624,7 @@ void TestPmImport::machineApplications()
         }
     }
     real.closeLink();
-    qInfo("%d program lines over %d groups", lines, int(ReplyLines(*list).size()));
+    qInfo("%d program lines over %d groups", lines, int(SplitLines(*list).size()));
 }
 
 QTEST_MAIN(TestPmImport)

@@ -76,6 +76,24 @@ private Q_SLOTS:
         QCOMPARE(TitleFromFileName(path), expected);
     }
 
+    void splitLines_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("every kind of break") << QStringLiteral("a\r\nb\nc\rd") << QStringList{"a", "b", "c", "d"};
+        QTest::newRow("break at the end adds no line") << QStringLiteral("a\r\n") << QStringList{"a"};
+        QTest::newRow("LF CR is two breaks") << QStringLiteral("a\n\rb") << QStringList{"a", "", "b"};
+        QTest::newRow("empty lines kept") << QStringLiteral("\n\nx") << QStringList{"", "", "x"};
+        QTest::newRow("empty") << QString() << QStringList();
+        QTest::newRow("long line whole") << QString(300, u'x') << QStringList{QString(300, u'x')};
+    }
+    void splitLines()
+    {
+        QFETCH(QString, text);
+        QFETCH(QStringList, lines);
+        QCOMPARE(SplitLines(text), lines);
+    }
+
     void pCharOfOwnsItsCopy()
     {
         // Each copy stays valid however many more are made.
