@@ -674,10 +674,7 @@ private Q_SLOTS:
         QVERIFY2(QFileInfo(binary).isExecutable(), qPrintable(binary));
         QTemporaryDir home;
         QVERIFY(home.isValid());
-        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
-        QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                                      QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                          | QFileDevice::ExeOwner));
+        QVERIFY(prepareProgramHome(home.path()));
         const QDate today = QDate::currentDate();
         const QString date8 = today.toString(QStringLiteral("yyyyMMdd"));
         // Daily at midnight: due at once, whatever the hour.
@@ -705,11 +702,7 @@ private Q_SLOTS:
         QVERIFY2(log.contains("alarm pop-up open"), log.constData());
         QTest::qWait(300); // the pop-up's own loop runs by now
 
-        ::kill(pid_t(program.processId()), SIGTERM);
-        const bool finished = program.waitForFinished(30000);
-        if (!finished)
-            program.kill();
-        log += program.readAllStandardError();
+        const bool finished = terminateProgram(program, &log);
         QVERIFY2(finished, "the program did not end after the signal");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);

@@ -64,10 +64,7 @@ void TestSigterm::signalEndsTheProgram()
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
-    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner));
+    QVERIFY(prepareProgramHome(home.path()));
     {
         QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -122,10 +119,7 @@ void TestSigterm::quitDuringStartup()
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
-    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner));
+    QVERIFY(prepareProgramHome(home.path()));
     {
         QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
@@ -155,11 +149,7 @@ void TestSigterm::quitDuringStartup()
     if (waitForWarning)
         QTest::qWait(300); // the box's own loop is running by now
 
-    ::kill(pid_t(program.processId()), SIGTERM);
-    const bool finished = program.waitForFinished(30000);
-    if (!finished)
-        program.kill();
-    log += program.readAllStandardError();
+    const bool finished = terminateProgram(program, &log);
     QVERIFY2(finished, "the program did not end after the signal");
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
@@ -183,10 +173,7 @@ void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
         QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
     QTemporaryDir home;
     QVERIFY(home.isValid());
-    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("run")));
-    QVERIFY(QFile::setPermissions(home.path() + QStringLiteral("/run"),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                      | QFileDevice::ExeOwner));
+    QVERIFY(prepareProgramHome(home.path()));
     const QString picture = home.path() + QStringLiteral("/dashed.svg");
     {
         // Densely dashed wide strokes, thousands of dashes for each path.
@@ -227,10 +214,7 @@ void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
     QVERIFY2(log.contains("created Menufrm"), log.constData());
     QVERIFY2(log.contains("first idle"), qPrintable(QStringLiteral("no first idle after %1 ms").arg(ms)));
 
-    ::kill(pid_t(program.processId()), SIGTERM);
-    const bool finished = program.waitForFinished(30000);
-    if (!finished)
-        program.kill();
+    const bool finished = terminateProgram(program);
     QVERIFY(finished);
     QCOMPARE(program.exitCode(), 0);
 }
