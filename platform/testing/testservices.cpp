@@ -112,12 +112,7 @@ std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &
     a.kind = QStringLiteral("printsetup");
     a.printSetup = req;
     asked.append(a);
-    if (printSetupAnswers.empty())
-        return std::nullopt;
-    std::optional<PrinterChoice> answer;
-    answer.swap(printSetupAnswers.front());
-    printSetupAnswers.pop_front();
-    return answer;
+    return takeFront(printSetupAnswers, std::optional<PrinterChoice>());
 }
 
 std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
@@ -126,12 +121,7 @@ std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
     a.kind = QStringLiteral("print");
     a.print = req;
     asked.append(a);
-    if (printAnswers.empty())
-        return std::nullopt;
-    std::optional<PrintAnswer> answer;
-    answer.swap(printAnswers.front());
-    printAnswers.pop_front();
-    return answer;
+    return takeFront(printAnswers, std::optional<PrintAnswer>());
 }
 
 QStringList FakeDialogs::messages() const
