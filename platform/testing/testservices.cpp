@@ -106,6 +106,8 @@ int FakeDialogs::execModal(QDialog *dialog)
     return result;
 }
 
+// The print answers are swapped off their queues: moving an optional of them out trips
+// GCC's false uninitialised-value warning.
 std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &req)
 {
     AskedDialog a;
