@@ -106,7 +106,7 @@ int FakeDialogs::execModal(QDialog *dialog)
     return result;
 }
 
-// The print answers are swapped off their queues: moving an optional of them out trips
+// The print answers are swapped off their queues: moving such an optional out trips
 // GCC's false uninitialised-value warning.
 std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &req)
 {
@@ -114,7 +114,12 @@ std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &
     a.kind = QStringLiteral("printsetup");
     a.printSetup = req;
     asked.append(a);
-    return takeFront(printSetupAnswers, std::optional<PrinterChoice>());
+    if (printSetupAnswers.empty())
+        return std::nullopt;
+    std::optional<PrinterChoice> answer;
+    answer.swap(printSetupAnswers.front());
+    printSetupAnswers.pop_front();
+    return answer;
 }
 
 std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
@@ -123,7 +128,12 @@ std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
     a.kind = QStringLiteral("print");
     a.print = req;
     asked.append(a);
-    return takeFront(printAnswers, std::optional<PrintAnswer>());
+    if (printAnswers.empty())
+        return std::nullopt;
+    std::optional<PrintAnswer> answer;
+    answer.swap(printAnswers.front());
+    printAnswers.pop_front();
+    return answer;
 }
 
 QStringList FakeDialogs::messages() const
