@@ -347,6 +347,35 @@ int runQt(int argc, char **argv, const QString &path)
     put("qt.search_s", seconds(t));
     put("qt.search_found", !c.isNull());
     put("qt.peak_bytes", double(peakMemory()));
+
+    // Replace-all as one edit block through one cursor, then its undo, beside ours.
+    {
+        QTextDocument *doc = edit.document();
+        const int charsBefore = doc->characterCount();
+        const QString needle = QString::fromLatin1(Needle);
+        t.restart();
+        QTextCursor c(doc);
+        c.beginEditBlock();
+        qint64 replaced = 0;
+        for (;;) {
+            const QTextCursor found = doc->find(needle, c);
+            if (found.isNull())
+                break;
+            c.setPosition(found.selectionStart());
+            c.setPosition(found.selectionEnd(), QTextCursor::KeepAnchor);
+            c.insertText(QStringLiteral("thread"));
+            ++replaced;
+        }
+        c.endEditBlock();
+        QCoreApplication::processEvents();
+        put("qt.replace_all_s", seconds(t));
+        put("qt.replaced", double(replaced));
+        t.restart();
+        doc->undo();
+        QCoreApplication::processEvents();
+        put("qt.undo_s", seconds(t));
+        put("qt.undo_one_step_restores", doc->characterCount() == charsBefore && !doc->isUndoAvailable());
+    }
     return 0;
 }
 
@@ -414,6 +443,9 @@ int drive(bool keep)
     std::printf("replace all: %.0f matches in %.3f s, one undo step (undo %.3f s, restores: %s)\n",
                 num(ours, "ours.replaced"), num(ours, "ours.replace_all_s"), num(ours, "ours.undo_s"),
                 num(ours, "ours.undo_one_step_restores") > 0 ? "yes" : "NO");
+    std::printf("QPlainTextEdit, one edit block: %.0f matches in %.3f s (undo %.3f s, restores: %s)\n",
+                num(qt, "qt.replaced"), num(qt, "qt.replace_all_s"), num(qt, "qt.undo_s"),
+                num(qt, "qt.undo_one_step_restores") > 0 ? "yes" : "NO");
     std::printf("LineTotal + LineText(last) with wrap on: %.6f s; %.0f lines for %.0f paragraphs\n",
                 num(ours, "ours.linetotal_linetext_s"), num(ours, "ours.lines"), num(ours, "ours.paragraphs"));
     std::printf("last line: \"%s\"; the line before: \"%s\"\n",
