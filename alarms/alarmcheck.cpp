@@ -5,9 +5,9 @@
 #include "platform/dateformat.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
-#include "shell/globals.h"
-#include "shell/launch.h"
-#include "shell/utils.h"
+#include "common/globals.h"
+#include "common/launch.h"
+#include "common/utils.h"
 
 #include <algorithm>
 

@@ -6,9 +6,9 @@
 #include "platform/fontmap.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
-#include "shell/programbrowse.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/programbrowse.h"
+#include "common/utils.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>

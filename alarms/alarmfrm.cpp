@@ -9,9 +9,9 @@
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
+#include "common/formpos.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
 
 #include <QCloseEvent>
 #include <QLoggingCategory>

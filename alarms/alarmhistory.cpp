@@ -1,7 +1,7 @@
 #include "alarms/alarmhistory.h"
 
 #include "platform/inifile.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 const QString MessagesSection = QStringLiteral("Messages");
 const QString ExecutesSection = QStringLiteral("Executes");

@@ -3,7 +3,7 @@
 #include "platform/dateformat.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <algorithm>
 

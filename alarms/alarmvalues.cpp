@@ -1,7 +1,7 @@
 #include "alarms/alarmvalues.h"
 
 #include "platform/inifile.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 AlarmValues AlarmSettings;
 bool AlarmBusy = false;

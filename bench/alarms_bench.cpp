@@ -15,7 +15,7 @@
 #include "alarms/alarmvalues.h"
 #include "platform/inifile.h"
 #include "platform/services.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -18,7 +18,7 @@
 #include "platform/inifile.h"
 #include "platform/services.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -16,8 +16,8 @@
 #include "editor/sortlines.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
-#include "shell/utils.h"
+#include "common/globals.h"
+#include "common/utils.h"
 
 #include <QApplication>
 #include <QAction>

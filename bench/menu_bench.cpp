@@ -11,7 +11,7 @@
 #include "menu/menustore.h"
 #include "platform/iconsource.h"
 #include "platform/inifile.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QApplication>
 #include <QDir>

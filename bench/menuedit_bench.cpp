@@ -9,7 +9,7 @@
 #include "menu/propsfrm.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "tests/support/iconfixtures.h"
 
 #include <QApplication>

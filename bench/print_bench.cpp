@@ -7,7 +7,7 @@
 
 #include "bench/benchsupport.h"
 #include "editor/editfrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "platform/inifile.h"
 #include "platform/printing.h"
 #include "platform/services.h"

@@ -10,7 +10,7 @@
 #include "platform/inifile.h"
 #include "platform/programgroups.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QApplication>
 #include <QDir>

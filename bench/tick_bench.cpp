@@ -8,7 +8,7 @@
 // The idle figures start the real program (../skvt next to bench/) in a settings folder
 // of its own; the minimal program is this program started with --minimal-qt.
 
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/mainfrm.h"
 #include "platform/inifile.h"
 #include "platform/services.h"

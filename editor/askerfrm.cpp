@@ -1,7 +1,7 @@
 #include "editor/askerfrm.h"
 #include "editor/searchcombo.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
+#include "common/formpos.h"
 
 #include <QKeyEvent>
 

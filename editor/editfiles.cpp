@@ -1,7 +1,7 @@
 #include "editor/editfiles.h"
 
 #include "platform/inifile.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <QDir>
 

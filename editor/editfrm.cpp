@@ -3,10 +3,10 @@
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/screencursor.h"
-#include "shell/formpos.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
+#include "common/utils.h"
 
 #include <QCloseEvent>
 #include <QDir>

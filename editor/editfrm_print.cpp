@@ -2,8 +2,8 @@
 
 #include "editor/editfrm.h"
 #include "editor/filterfrm.h"
-#include "shell/globals.h"
-#include "shell/utils.h"
+#include "common/globals.h"
+#include "common/utils.h"
 #include "platform/printing.h"
 #include "platform/screencursor.h"
 #include "platform/textedit/textfile.h"

@@ -6,9 +6,9 @@
 #include "platform/dateformat.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
-#include "shell/utils.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
+#include "common/utils.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

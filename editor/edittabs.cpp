@@ -1,6 +1,6 @@
 #include "editor/edittabs.h"
 
-#include "shell/utils.h"
+#include "common/utils.h"
 
 QChar TabDigit(int n)
 {

@@ -1,6 +1,6 @@
 #include "editor/feditfrm.h"
-#include "shell/formpos.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/utils.h"
 #include "platform/fontmap.h"
 #include "platform/services.h"
 

@@ -2,7 +2,7 @@
 #include "editor/searchhistory.h"
 #include "platform/fontmap.h"
 #include "platform/inifile.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QComboBox>
 #include <QDialog>

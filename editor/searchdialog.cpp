@@ -2,7 +2,7 @@
 #include "editor/searchcombo.h"
 #include "platform/services.h"
 #include "platform/textedit/textbuffer.h"
-#include "shell/formpos.h"
+#include "common/formpos.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>

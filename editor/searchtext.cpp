@@ -1,5 +1,5 @@
 #include "editor/searchtext.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <algorithm>
 

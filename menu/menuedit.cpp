@@ -2,8 +2,8 @@
 
 #include "menu/menustore.h"
 #include "platform/inifile.h"
-#include "shell/globals.h"
-#include "shell/utils.h"
+#include "common/globals.h"
+#include "common/utils.h"
 
 #include <optional>
 

@@ -9,11 +9,11 @@
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
-#include "shell/globals.h"
-#include "shell/launch.h"
-#include "shell/modulefonts.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/globals.h"
+#include "common/launch.h"
+#include "common/modulefonts.h"
+#include "common/utils.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

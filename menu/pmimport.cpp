@@ -1,7 +1,7 @@
 #include "menu/pmimport.h"
 
 #include "platform/inifile.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <QSet>
 

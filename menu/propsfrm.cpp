@@ -4,9 +4,9 @@
 #include "platform/iconsource.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
-#include "shell/programbrowse.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/programbrowse.h"
+#include "common/utils.h"
 
 #include <QPainter>
 #include <QPointer>

@@ -4,8 +4,8 @@
 #include "platform/fontmap.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/formpos.h"
-#include "shell/globals.h"
+#include "common/formpos.h"
+#include "common/globals.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>

@@ -1,6 +1,6 @@
 #include "run/runfileinfo.h"
 #include "platform/dateformat.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <QFileInfo>
 

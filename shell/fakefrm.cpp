@@ -1,5 +1,5 @@
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/splashscreen.h"
 #include "shell/startup.h"
 #include "platform/inifile.h"

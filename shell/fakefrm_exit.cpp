@@ -2,7 +2,7 @@
 // query that every close request to the main window runs. It routes to the bar.
 #include "shell/exit.h"
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/mainfrm.h"
 
 #include <QMenu>

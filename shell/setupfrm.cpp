@@ -1,19 +1,17 @@
 #include "shell/setupfrm.h"
 
-#include "shell/globals.h"
-#include "shell/formpos.h"
+#include "common/globals.h"
+#include "common/formpos.h"
 #include "shell/mainfrm.h"
-#include "shell/programbrowse.h"
+#include "common/programbrowse.h"
 #include "shell/startup.h"
 #include "platform/fontmap.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
 
-#ifdef SKVT_HAVE_ALARMS
 #include "alarms/alarmsound.h"
 #include "alarms/alarmvalues.h"
-#endif
 
 #include <QCloseEvent>
 #include <QDir>
@@ -48,10 +46,6 @@ QString ShownAccelerator(const QString &caption)
         + caption.mid(at + 1, 1).toHtmlEscaped() + QStringLiteral("</u>")
         + caption.mid(at + 2).toHtmlEscaped();
 }
-
-#ifndef SKVT_HAVE_ALARMS
-void SoundAlarm(int) {}
-#endif
 
 } // namespace
 
@@ -166,10 +160,8 @@ void TSetupfrm::FormShow()
 
 int TSetupfrm::ShownAlarmType() const
 {
-#ifdef SKVT_HAVE_ALARMS
     if (ModuleFlags[modAlarm])
         return AlarmSettings.AlarmType;
-#endif
     return m_storedAlarmType;
 }
 
@@ -259,9 +251,7 @@ void TSetupfrm::ApplySettings()
     if (m_alarmChosen && cbAlarm->currentIndex() >= 0
         && cbAlarm->currentIndex() != ShownAlarmType()) {
         m_storedAlarmType = cbAlarm->currentIndex();
-#ifdef SKVT_HAVE_ALARMS
         AlarmSettings.AlarmType = m_storedAlarmType;
-#endif
         if (ini)
             ini->writeInteger(QStringLiteral("Alarm"), QStringLiteral("AlarmType"),
                               m_storedAlarmType);

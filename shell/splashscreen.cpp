@@ -1,5 +1,5 @@
 #include "shell/splashscreen.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "platform/fontmap.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"

@@ -1,6 +1,6 @@
 #include "shell/startup.h"
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/splashscreen.h"
 #include "platform/atomicfile.h"
 #include "platform/inifile.h"
@@ -9,6 +9,18 @@
 #include "platform/services.h"
 #include "platform/signals.h"
 #include "platform/singleinstance.h"
+
+// Every window the start-up creates.
+#include "alarms/alarmfrm.h"
+#include "editor/askerfrm.h"
+#include "editor/editfrm.h"
+#include "editor/finderfrm.h"
+#include "editor/replacerfrm.h"
+#include "menu/menufrm.h"
+#include "menu/xferfrm.h"
+#include "run/runfrm.h"
+#include "shell/mainfrm.h"
+#include "shell/setupfrm.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,49 +35,6 @@
 #include <cstdlib>
 #include <memory>
 #include <optional>
-
-// The windows whose classes exist in this build; a module's windows exist only when its
-// library is built.
-#if __has_include("shell/mainfrm.h")
-#include "shell/mainfrm.h"
-#define SKVT_WINDOW_MAINFRM 1
-#endif
-#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/editfrm.h")
-#include "editor/editfrm.h"
-#define SKVT_WINDOW_EDITFRM 1
-#endif
-#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/finderfrm.h")
-#include "editor/finderfrm.h"
-#define SKVT_WINDOW_FINDERFRM 1
-#endif
-#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/replacerfrm.h")
-#include "editor/replacerfrm.h"
-#define SKVT_WINDOW_REPLACERFRM 1
-#endif
-#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/askerfrm.h")
-#include "editor/askerfrm.h"
-#define SKVT_WINDOW_ASKERFRM 1
-#endif
-#if defined(SKVT_HAVE_MENU) && __has_include("menu/menufrm.h")
-#include "menu/menufrm.h"
-#define SKVT_WINDOW_MENUFRM 1
-#endif
-#if defined(SKVT_HAVE_MENU) && __has_include("menu/xferfrm.h")
-#include "menu/xferfrm.h"
-#define SKVT_WINDOW_XFERFRM 1
-#endif
-#if defined(SKVT_HAVE_RUN) && __has_include("run/runfrm.h")
-#include "run/runfrm.h"
-#define SKVT_WINDOW_RUNFRM 1
-#endif
-#if defined(SKVT_HAVE_ALARMS) && __has_include("alarms/alarmfrm.h")
-#include "alarms/alarmfrm.h"
-#define SKVT_WINDOW_ALARMFRM 1
-#endif
-#if __has_include("shell/setupfrm.h")
-#include "shell/setupfrm.h"
-#define SKVT_WINDOW_SETUPFRM 1
-#endif
 
 Q_LOGGING_CATEGORY(lcStartup, "skvt.startup", QtInfoMsg)
 
@@ -93,74 +62,26 @@ QWidget *createPlain()
     return new T;
 }
 
-using Creator = QWidget *(*)();
-
-// Each window's creation, or null while its class does not exist.
-constexpr Creator createFakefrm = &createInto<TFakefrm, Fakefrm>;
-#ifdef SKVT_WINDOW_MAINFRM
-constexpr Creator createMainfrm = &createInto<TMainfrm, Mainfrm>;
-#else
-constexpr Creator createMainfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_EDITFRM
-constexpr Creator createEditfrm = &createInto<TEditfrm, Editfrm>;
-#else
-constexpr Creator createEditfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_FINDERFRM
-constexpr Creator createFinderfrm = &createPlain<TFinderfrm>;
-#else
-constexpr Creator createFinderfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_REPLACERFRM
-constexpr Creator createReplacerfrm = &createPlain<TReplacerfrm>;
-#else
-constexpr Creator createReplacerfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_ASKERFRM
-constexpr Creator createAskerfrm = &createPlain<TAskerfrm>;
-#else
-constexpr Creator createAskerfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_MENUFRM
-constexpr Creator createMenufrm = &createInto<TMenufrm, Menufrm>;
-#else
-constexpr Creator createMenufrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_XFERFRM
-constexpr Creator createXferfrm = &createInto<TXferfrm, Xferfrm>;
-#else
-constexpr Creator createXferfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_RUNFRM
-constexpr Creator createRunfrm = &createInto<TRunfrm, Runfrm>;
-#else
-constexpr Creator createRunfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_ALARMFRM
-constexpr Creator createAlarmfrm = &createInto<TAlarmfrm, Alarmfrm>;
-#else
-constexpr Creator createAlarmfrm = nullptr;
-#endif
-#ifdef SKVT_WINDOW_SETUPFRM
-constexpr Creator createSetupfrm = &createInto<TSetupfrm, Setupfrm>;
-#else
-constexpr Creator createSetupfrm = nullptr;
-#endif
-
 const std::array<FormCreation, FormSlotCount> creationOrder = {{
-    {FormSlot::Fakefrm, "Fakefrm", -1, createFakefrm, &forgetReference<TFakefrm, Fakefrm>},
-    {FormSlot::Mainfrm, "Mainfrm", -1, createMainfrm, &forgetReference<TMainfrm, Mainfrm>},
-    {FormSlot::Editfrm, "Editfrm", modEdit, createEditfrm, &forgetReference<TEditfrm, Editfrm>},
-    {FormSlot::Finderfrm, "Finderfrm", modEdit, createFinderfrm, nullptr},
-    {FormSlot::Replacerfrm, "Replacerfrm", modEdit, createReplacerfrm, nullptr},
-    {FormSlot::Askerfrm, "Askerfrm", modEdit, createAskerfrm, nullptr},
-    {FormSlot::Menufrm, "Menufrm", modMenu, createMenufrm, &forgetReference<TMenufrm, Menufrm>},
-    {FormSlot::Xferfrm, "Xferfrm", modMenu, createXferfrm, &forgetReference<TXferfrm, Xferfrm>},
-    {FormSlot::Runfrm, "Runfrm", modRun, createRunfrm, &forgetReference<TRunfrm, Runfrm>},
-    {FormSlot::Alarmfrm, "Alarmfrm", modAlarm, createAlarmfrm,
+    {FormSlot::Fakefrm, "Fakefrm", -1, &createInto<TFakefrm, Fakefrm>,
+     &forgetReference<TFakefrm, Fakefrm>},
+    {FormSlot::Mainfrm, "Mainfrm", -1, &createInto<TMainfrm, Mainfrm>,
+     &forgetReference<TMainfrm, Mainfrm>},
+    {FormSlot::Editfrm, "Editfrm", modEdit, &createInto<TEditfrm, Editfrm>,
+     &forgetReference<TEditfrm, Editfrm>},
+    {FormSlot::Finderfrm, "Finderfrm", modEdit, &createPlain<TFinderfrm>, nullptr},
+    {FormSlot::Replacerfrm, "Replacerfrm", modEdit, &createPlain<TReplacerfrm>, nullptr},
+    {FormSlot::Askerfrm, "Askerfrm", modEdit, &createPlain<TAskerfrm>, nullptr},
+    {FormSlot::Menufrm, "Menufrm", modMenu, &createInto<TMenufrm, Menufrm>,
+     &forgetReference<TMenufrm, Menufrm>},
+    {FormSlot::Xferfrm, "Xferfrm", modMenu, &createInto<TXferfrm, Xferfrm>,
+     &forgetReference<TXferfrm, Xferfrm>},
+    {FormSlot::Runfrm, "Runfrm", modRun, &createInto<TRunfrm, Runfrm>,
+     &forgetReference<TRunfrm, Runfrm>},
+    {FormSlot::Alarmfrm, "Alarmfrm", modAlarm, &createInto<TAlarmfrm, Alarmfrm>,
      &forgetReference<TAlarmfrm, Alarmfrm>},
-    {FormSlot::Setupfrm, "Setupfrm", -1, createSetupfrm, &forgetReference<TSetupfrm, Setupfrm>},
+    {FormSlot::Setupfrm, "Setupfrm", -1, &createInto<TSetupfrm, Setupfrm>,
+     &forgetReference<TSetupfrm, Setupfrm>},
 }};
 
 StartupForms *runningForms = nullptr;
@@ -296,8 +217,6 @@ StartupForms::~StartupForms()
 void StartupForms::createAll()
 {
     for (const FormCreation &c : creationOrder) {
-        if (!c.create)
-            continue;
         if (c.module >= 0 && !ModuleFlags[size_t(c.module)])
             continue;
         QWidget *w = c.create();

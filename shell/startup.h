@@ -46,8 +46,7 @@ struct FormCreation {
     FormSlot slot;
     const char *name;     // the window reference
     int module;           // the ModuleIndex that must be on, or -1 for every run
-    QWidget *(*create)(); // creates the window and sets its reference; null while the
-                          // window's class does not exist in this build
+    QWidget *(*create)(); // creates the window and sets its reference
     void (*forget)();     // clears the window reference once the window is gone
 };
 // The one table of the creation order.

@@ -6,7 +6,7 @@
 #include "alarms/alarmrecord.h"
 #include "platform/dateformat.h"
 #include "platform/testing/testservices.h"
-#include "shell/programbrowse.h"
+#include "common/programbrowse.h"
 #include "testsettings.h"
 #include "namedchild.h"
 

@@ -10,7 +10,7 @@
 #include "platform/dateformat.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/mainfrm.h"
 #include "testsettings.h"
 #include "programenv.h"

@@ -7,8 +7,8 @@
 #include "platform/dateformat.h"
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
 #include "testsettings.h"
 #include "namedchild.h"
 

@@ -4,7 +4,7 @@
 
 #include "editor/editfrm.h"
 #include "editor/filterfrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "platform/printing.h"
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"

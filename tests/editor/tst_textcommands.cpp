@@ -6,7 +6,7 @@
 #include "editor/sortlines.h"
 #include "dateseparators.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "testsettings.h"
 
 #include <QClipboard>

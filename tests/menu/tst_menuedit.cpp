@@ -9,7 +9,7 @@
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "iconfixtures.h"
 #include "testsettings.h"
 

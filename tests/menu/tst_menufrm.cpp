@@ -6,8 +6,8 @@
 #include "platform/iconsource.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
 #include "testsettings.h"
 
 #include <QApplication>

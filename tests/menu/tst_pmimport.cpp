@@ -9,7 +9,7 @@
 #include "platform/testing/testservices.h"
 #include "desktopfixture.h"
 #include "testsettings.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -5,7 +5,7 @@
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
-#include "shell/programbrowse.h"
+#include "common/programbrowse.h"
 #include "iconfixtures.h"
 #include "testsettings.h"
 

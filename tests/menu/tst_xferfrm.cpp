@@ -5,7 +5,7 @@
 #include "menu/xferfrm.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "testsettings.h"
 
 #include <QAction>

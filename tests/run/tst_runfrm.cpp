@@ -3,8 +3,8 @@
 
 #include "run/runfrm.h"
 #include "controls/tslistbox.h"
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
 #include "platform/dateformat.h"
 #include "platform/testing/testservices.h"
 #include "testsettings.h"

@@ -1,6 +1,6 @@
 #include "shell/exit.h"
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/mainfrm.h"
 #include "shell/startup.h"
 #include "platform/inifile.h"

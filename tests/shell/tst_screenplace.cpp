@@ -1,6 +1,6 @@
 // Window places on a desktop of two screens: a window is kept on the screen that holds most
 // of it, never pulled back to the first screen.
-#include "shell/formpos.h"
+#include "common/formpos.h"
 
 #include <QApplication>
 #include <QGuiApplication>

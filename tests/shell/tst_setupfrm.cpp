@@ -1,17 +1,14 @@
 #include "shell/setupfrm.h"
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 #include "shell/mainfrm.h"
-#include "shell/programbrowse.h"
+#include "common/programbrowse.h"
 #include "shell/startup.h"
 #include "alarms/alarmfrm.h"
 #include "alarms/alarmvalues.h"
 #include "menu/menufrm.h"
 #include "run/runfrm.h"
-#if defined(SKVT_HAVE_EDITOR) && __has_include("editor/editfrm.h")
 #include "editor/editfrm.h"
-#define HAVE_EDITOR_WINDOW 1
-#endif
 #include "platform/testing/testservices.h"
 #include "starterfixture.h"
 #include "testsettings.h"
@@ -595,10 +592,8 @@ void TestSetupfrm::everySetupItemShowsTheOneDialog()
         {run.get(), "VTsetup1"},  {alarm.get(), "VTSetup1"},
         {menu.get(), "More1"},
     };
-#ifdef HAVE_EDITOR_WINDOW
     auto editor = std::make_unique<TEditfrm>();
     items.emplace_back(editor.get(), "VTSetup1");
-#endif
     for (const auto &[window, name] : items) {
         QAction *item = window->findChild<QAction *>(QLatin1String(name));
         QVERIFY2(item, name);
@@ -608,9 +603,7 @@ void TestSetupfrm::everySetupItemShowsTheOneDialog()
         QVERIFY(!m_setup->isModal());
         QCOMPARE(QApplication::topLevelWidgets().count(m_setup.get()), 1);
     }
-#ifdef HAVE_EDITOR_WINDOW
     editor.reset();
-#endif
     menu.reset();
     alarm.reset();
     run.reset();

@@ -5,7 +5,7 @@
 
 #include "platform/inifile.h"
 #include "shell/fakefrm.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <memory>
 

@@ -3,7 +3,7 @@
 // for the fixture's lifetime. SKVT_HOME points at the same folder.
 
 #include "platform/inifile.h"
-#include "shell/globals.h"
+#include "common/globals.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,8 +1,8 @@
-#include "shell/launch.h"
+#include "common/launch.h"
 
 #include "platform/screencursor.h"
 #include "platform/services.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "shell/programbrowse.h"
+#include "common/programbrowse.h"
 
 #include "platform/services.h"
 

@@ -1,6 +1,6 @@
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
-#include "shell/launch.h"
+#include "common/launch.h"
 
 #include <QTest>
 

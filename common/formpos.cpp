@@ -1,6 +1,6 @@
-#include "shell/formpos.h"
-#include "shell/globals.h"
-#include "shell/utils.h"
+#include "common/formpos.h"
+#include "common/globals.h"
+#include "common/utils.h"
 #include "platform/inifile.h"
 
 #include <QGuiApplication>

@@ -1,5 +1,5 @@
 #include "platform/testing/testservices.h"
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "shell/modulefonts.h"
-#include "shell/globals.h"
+#include "common/modulefonts.h"
+#include "common/globals.h"
 #include "platform/fontmap.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"

@@ -1,5 +1,5 @@
-#include "shell/formpos.h"
-#include "shell/globals.h"
+#include "common/formpos.h"
+#include "common/globals.h"
 #include "platform/inifile.h"
 #include "testsettings.h"
 

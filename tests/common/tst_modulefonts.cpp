@@ -1,5 +1,5 @@
-#include "shell/globals.h"
-#include "shell/modulefonts.h"
+#include "common/globals.h"
+#include "common/modulefonts.h"
 #include "platform/fontmap.h"
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"

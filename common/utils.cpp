@@ -1,4 +1,4 @@
-#include "shell/utils.h"
+#include "common/utils.h"
 
 #include <limits>
 
