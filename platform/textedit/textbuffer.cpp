@@ -266,21 +266,40 @@ qint64 ColumnSpan::apply(qint64 c) const
 
 namespace {
 
-// Columns of the unit at i (not a tab) of a run of n units read through at.
+// Display columns of the unit at i (not a tab) of a run of n units read through at: a
+// surrogate pair takes its character's columns on its first unit and none on its second.
 template <class At>
-inline int unitColumns(const At &at, qint64 i, qint64 n)
+inline int unitCols(const At &at, qint64 i, qint64 n)
 {
-    Q_UNUSED(at);
-    Q_UNUSED(i);
-    Q_UNUSED(n);
-    return 1;
+    const char16_t c = at(i);
+    if (c < 0x300)
+        return 1;
+    if (QChar::isHighSurrogate(c)) {
+        if (i + 1 < n && QChar::isLowSurrogate(at(i + 1)))
+            return TextBuffer::codePointColumns(QChar::surrogateToUcs4(c, at(i + 1)));
+        return 1;
+    }
+    if (QChar::isLowSurrogate(c))
+        return i > 0 && QChar::isHighSurrogate(at(i - 1)) ? 0 : 1;
+    return TextBuffer::codePointColumns(c);
 }
 
-template <class At>
+// Columns the unit at i takes at column col: display columns, or (Display false) the
+// characters of the tab-expanded line, one for every unit but a tab.
+template <bool Display = true, class At>
 inline int advance(const At &at, qint64 i, qint64 n, qint64 col)
 {
-    return at(i) == u'\t' ? tabAdvance(col) : unitColumns(at, i, n);
+    if (at(i) == u'\t')
+        return tabAdvance(col);
+    if constexpr (Display)
+        return unitCols(at, i, n);
+    else
+        return 1;
 }
+
+// Whether a unit may need more than the one-column rule (a tab, a mark, a wide character,
+// a surrogate).
+inline bool complexUnit(char16_t c) { return c == u'\t' || c >= 0x300; }
 
 struct LineBreakResult {
     qint64 end = 0;   // index after the line's last unit
@@ -319,7 +338,14 @@ LineBreakResult breakLine(const At &at, qint64 s, qint64 n, int column)
             return {i - 1, col - advance(at, i - 1, n, col)};
         return {i, col};
     }
-    return {s + 1, w};
+    // Not even the first character fits: it goes alone, with its pair's second unit and
+    // the marks on it.
+    qint64 e = s + 1;
+    if (e < n && QChar::isHighSurrogate(at(s)) && QChar::isLowSurrogate(at(e)))
+        ++e;
+    while (e < n && at(e) != u'\t' && unitCols(at, e, n) == 0)
+        ++e;
+    return {e, w};
 }
 
 } // namespace
@@ -336,7 +362,7 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
     if (widths)
         widths->clear();
     if (tabs < 0)
-        tabs = std::find(p, p + n, u'\t') != p + n;
+        tabs = std::find_if(p, p + n, complexUnit) != p + n;
     if (!wrap || n <= column) {
         // One line, unless tabs widen a short paragraph past the wrap column.
         if (!tabs || !wrap) {
@@ -347,7 +373,7 @@ WrapResult wrapParagraph(QStringView t, bool wrap, int column, std::vector<quint
         }
     }
     if (!tabs) {
-        // Every unit one column wide: each line is at most column units, plus a blank that
+        // Every unit one column wide (no tab, mark, wide character or surrogate): each line is at most column units, plus a blank that
         // does not fit.
         quint32 lines = 0;
         qint64 width = 0;
@@ -603,7 +629,7 @@ void TextBuffer::Impl::rescanCacheWidth() const
     }
 }
 
-ColumnSpan TextBuffer::Impl::spanOf(qint64 from, qint64 to) const
+ColumnSpan TextBuffer::Impl::spanOf(qint64 from, qint64 to, ColumnSpan *chars) const
 {
     // Units are read in the whole text, so that a pair split by the range's ends is seen.
     const qint64 n = length();
@@ -618,21 +644,31 @@ ColumnSpan TextBuffer::Impl::spanOf(qint64 from, qint64 to) const
         const char16_t c = p[i];
         if (c == u'\t')
             break;
-        a += c < 0x300 ? 1 : unitColumns(at, from + i, n);
+        a += c < 0x300 ? 1 : unitCols(at, from + i, n);
     }
     sp.a = a;
+    if (chars) {
+        chars->tab = i < len;
+        chars->a = i;
+        chars->r = 0;
+    }
     if (i == len)
         return sp;
     sp.tab = true;
-    qint64 r = 0;
+    qint64 r = 0, rc = 0;
     for (++i; i < len; ++i) {
         const char16_t c = p[i];
-        if (c == u'\t')
+        if (c == u'\t') {
             r = (r / TabWidth + 1) * TabWidth;
-        else
-            r += c < 0x300 ? 1 : unitColumns(at, from + i, n);
+            rc = (rc / TabWidth + 1) * TabWidth;
+        } else {
+            r += c < 0x300 ? 1 : unitCols(at, from + i, n);
+            ++rc;
+        }
     }
     sp.r = r;
+    if (chars)
+        chars->r = rc;
     return sp;
 }
 
@@ -645,7 +681,9 @@ std::vector<Chunk> TextBuffer::Impl::chunkify(qint64 from, qint64 to) const
         qint64 e = std::min(to, s + ChunkUnits);
         if (e < to && QChar::isHighSurrogate(text.at(e - 1)) && QChar::isLowSurrogate(text.at(e)))
             ++e;
-        out.push_back(Chunk{quint32(e - s), spanOf(s, e)});
+        Chunk c{quint32(e - s), {}, {}};
+        c.span = spanOf(s, e, &c.chars);
+        out.push_back(c);
         s = e;
     }
     return out;
@@ -660,29 +698,29 @@ void TextBuffer::Impl::ensureChunks(const Loc &l) const
     }
 }
 
-qint64 TextBuffer::Impl::chunkColumn(const Loc &l, qint64 rel) const
+qint64 TextBuffer::Impl::chunkColumn(const Loc &l, qint64 rel, bool display) const
 {
     ensureChunks(l);
     qint64 pos = 0, col = 0;
     size_t k = 0;
     for (; k + 1 < cacheChunks.size() && pos + cacheChunks[k].len <= rel; ++k) {
         pos += cacheChunks[k].len;
-        col = cacheChunks[k].span.apply(col);
+        col = (display ? cacheChunks[k].span : cacheChunks[k].chars).apply(col);
     }
     const qint64 n = length();
     const auto at = [this](qint64 i) { return text.at(i); };
     for (qint64 i = l.start + pos, e = l.start + rel; i < e; ++i)
-        col += advance(at, i, n, col);
+        col += display ? advance<true>(at, i, n, col) : advance<false>(at, i, n, col);
     return col;
 }
 
-qint64 TextBuffer::Impl::chunkOffset(const Loc &l, qint64 column) const
+qint64 TextBuffer::Impl::chunkOffset(const Loc &l, qint64 column, bool display) const
 {
     ensureChunks(l);
     qint64 pos = 0, col = 0;
     size_t k = 0;
     for (; k + 1 < cacheChunks.size(); ++k) {
-        const qint64 next = cacheChunks[k].span.apply(col);
+        const qint64 next = (display ? cacheChunks[k].span : cacheChunks[k].chars).apply(col);
         if (column < next)
             break;
         pos += cacheChunks[k].len;
@@ -692,7 +730,7 @@ qint64 TextBuffer::Impl::chunkOffset(const Loc &l, qint64 column) const
     const auto at = [this](qint64 i) { return text.at(i); };
     const qint64 end = l.start + para(l).len;
     for (qint64 i = l.start + pos; i < end; ++i) {
-        const int w = advance(at, i, n, col);
+        const int w = display ? advance<true>(at, i, n, col) : advance<false>(at, i, n, col);
         if (column < col + w)
             return i - l.start;
         col += w;
@@ -1585,46 +1623,108 @@ qint64 TextBuffer::maxLineWidth() const
     return d->cachedMaxWidth;
 }
 
-int TextBuffer::columnOf(qint64 offset) const
+qint64 TextBuffer::Impl::columnAt(qint64 offset, bool display) const
 {
     offset = std::clamp<qint64>(offset, 0, length());
-    const Impl::Loc l = d->locOffset(offset);
+    const Loc l = locOffset(offset);
+    if (!wrap && (l.rem > LongScan || (cachePara == l.para && cacheHasChunks)))
+        return chunkColumn(l, l.rem, display);
+    const qint64 start = q->lineStart(q->lineAt(offset));
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return text.at(i); };
     qint64 col = 0;
-    if (!d->wrap && (l.rem > LongScan || (d->cachePara == l.para && d->cacheHasChunks))) {
-        col = d->chunkColumn(l, l.rem);
-    } else {
-        const qint64 start = lineStart(lineAt(offset));
-        const qint64 n = length();
-        const auto at = [this](qint64 i) { return d->text.at(i); };
-        for (qint64 i = start; i < offset; ++i)
-            col += advance(at, i, n, col);
-    }
-    return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
+    for (qint64 i = start; i < offset; ++i)
+        col += display ? advance<true>(at, i, n, col) : advance<false>(at, i, n, col);
+    return col;
 }
 
-qint64 TextBuffer::offsetAt(qint64 line, int column) const
+qint64 TextBuffer::Impl::offsetAtColumn(qint64 line, qint64 column, bool display) const
 {
-    line = std::clamp<qint64>(line, 0, lineCount() - 1);
-    if (!d->wrap) {
-        const Impl::Loc l = d->locLine(line);
-        if (column > LongScan || (d->cachePara == l.para && d->cacheHasChunks && d->para(l).len > LongScan))
-            return l.start + d->chunkOffset(l, std::max(column, 0));
+    line = std::clamp<qint64>(line, 0, lineTotal() - 1);
+    column = std::max<qint64>(column, 0);
+    if (!wrap) {
+        const Loc l = locLine(line);
+        if (column > LongScan || (cachePara == l.para && cacheHasChunks && para(l).len > LongScan))
+            return l.start + chunkOffset(l, column, display);
     }
-    const qint64 start = lineStart(line);
-    const qint64 end = lineEnd(line);
+    const qint64 start = q->lineStart(line);
+    const qint64 end = q->lineEnd(line);
     const qint64 n = length();
-    const auto at = [this](qint64 i) { return d->text.at(i); };
+    const auto at = [this](qint64 i) { return text.at(i); };
     qint64 col = 0;
     for (qint64 i = start; i < end; ++i) {
-        const int w = advance(at, i, n, col);
+        const int w = display ? advance<true>(at, i, n, col) : advance<false>(at, i, n, col);
         if (column < col + w)
             return i;
         col += w;
     }
     // Past the end: the end of the paragraph, or before the last character of a line that
     // a wrap continues (its end is the next line's start).
-    const bool lastOfParagraph = line + 1 >= lineCount() || paragraphOfLine(line + 1) != paragraphOfLine(line);
-    return lastOfParagraph || end == start ? end : end - 1;
+    const bool lastOfParagraph =
+        line + 1 >= lineTotal() || q->paragraphOfLine(line + 1) != q->paragraphOfLine(line);
+    if (lastOfParagraph || end == start)
+        return end;
+    qint64 last = end - 1;
+    while (last > start && at(last) != u'\t' && unitCols(at, last, n) == 0)
+        --last; // not inside a pair or behind a mark
+    return last;
+}
+
+int TextBuffer::columnOf(qint64 offset) const
+{
+    return int(std::min<qint64>(d->columnAt(offset, true), std::numeric_limits<int>::max()));
+}
+
+qint64 TextBuffer::offsetAt(qint64 line, int column) const { return d->offsetAtColumn(line, column, true); }
+
+int TextBuffer::codePointColumns(char32_t cp)
+{
+    if (cp < 0x300)
+        return 1;
+    const QChar::Category cat = QChar::category(cp);
+    if (cat == QChar::Mark_NonSpacing || cat == QChar::Mark_Enclosing)
+        return 0;
+    // East Asian wide and fullwidth characters.
+    static constexpr char32_t wide[][2] = {
+        {0x1100, 0x115F},   {0x231A, 0x231B},   {0x2329, 0x232A},   {0x23E9, 0x23EC},   {0x23F0, 0x23F0},
+        {0x23F3, 0x23F3},   {0x25FD, 0x25FE},   {0x2614, 0x2615},   {0x2648, 0x2653},   {0x267F, 0x267F},
+        {0x2693, 0x2693},   {0x26A1, 0x26A1},   {0x26AA, 0x26AB},   {0x26BD, 0x26BE},   {0x26C4, 0x26C5},
+        {0x26CE, 0x26CE},   {0x26D4, 0x26D4},   {0x26EA, 0x26EA},   {0x26F2, 0x26F3},   {0x26F5, 0x26F5},
+        {0x26FA, 0x26FA},   {0x26FD, 0x26FD},   {0x2705, 0x2705},   {0x270A, 0x270B},   {0x2728, 0x2728},
+        {0x274C, 0x274C},   {0x274E, 0x274E},   {0x2753, 0x2755},   {0x2757, 0x2757},   {0x2795, 0x2797},
+        {0x27B0, 0x27B0},   {0x27BF, 0x27BF},   {0x2B1B, 0x2B1C},   {0x2B50, 0x2B50},   {0x2B55, 0x2B55},
+        {0x2E80, 0x2E99},   {0x2E9B, 0x2EF3},   {0x2F00, 0x2FD5},   {0x2FF0, 0x2FFB},   {0x3000, 0x303E},
+        {0x3041, 0x3096},   {0x3099, 0x30FF},   {0x3105, 0x312F},   {0x3131, 0x318E},   {0x3190, 0x31E3},
+        {0x31F0, 0x321E},   {0x3220, 0x3247},   {0x3250, 0x4DBF},   {0x4E00, 0xA48C},   {0xA490, 0xA4C6},
+        {0xA960, 0xA97C},   {0xAC00, 0xD7A3},   {0xF900, 0xFAFF},   {0xFE10, 0xFE19},   {0xFE30, 0xFE52},
+        {0xFE54, 0xFE66},   {0xFE68, 0xFE6B},   {0xFF01, 0xFF60},   {0xFFE0, 0xFFE6},   {0x16FE0, 0x16FE4},
+        {0x16FF0, 0x16FF1}, {0x17000, 0x187F7}, {0x18800, 0x18CD5}, {0x18D00, 0x18D08}, {0x1AFF0, 0x1AFFE},
+        {0x1B000, 0x1B122}, {0x1B132, 0x1B132}, {0x1B150, 0x1B152}, {0x1B155, 0x1B155}, {0x1B164, 0x1B167},
+        {0x1B170, 0x1B2FB}, {0x1F004, 0x1F004}, {0x1F0CF, 0x1F0CF}, {0x1F18E, 0x1F18E}, {0x1F191, 0x1F19A},
+        {0x1F200, 0x1F202}, {0x1F210, 0x1F23B}, {0x1F240, 0x1F248}, {0x1F250, 0x1F251}, {0x1F260, 0x1F265},
+        {0x1F300, 0x1F320}, {0x1F32D, 0x1F335}, {0x1F337, 0x1F37C}, {0x1F37E, 0x1F393}, {0x1F3A0, 0x1F3CA},
+        {0x1F3CF, 0x1F3D3}, {0x1F3E0, 0x1F3F0}, {0x1F3F4, 0x1F3F4}, {0x1F3F8, 0x1F43E}, {0x1F440, 0x1F440},
+        {0x1F442, 0x1F4FC}, {0x1F4FF, 0x1F53D}, {0x1F54B, 0x1F54E}, {0x1F550, 0x1F567}, {0x1F57A, 0x1F57A},
+        {0x1F595, 0x1F596}, {0x1F5A4, 0x1F5A4}, {0x1F5FB, 0x1F64F}, {0x1F680, 0x1F6C5}, {0x1F6CC, 0x1F6CC},
+        {0x1F6D0, 0x1F6D2}, {0x1F6D5, 0x1F6D7}, {0x1F6DC, 0x1F6DF}, {0x1F6EB, 0x1F6EC}, {0x1F6F4, 0x1F6FC},
+        {0x1F7E0, 0x1F7EB}, {0x1F7F0, 0x1F7F0}, {0x1F90C, 0x1F93A}, {0x1F93C, 0x1F945}, {0x1F947, 0x1F9FF},
+        {0x1FA70, 0x1FA7C}, {0x1FA80, 0x1FA88}, {0x1FA90, 0x1FABD}, {0x1FABF, 0x1FAC5}, {0x1FACE, 0x1FADB},
+        {0x1FAE0, 0x1FAE8}, {0x1FAF0, 0x1FAF8}, {0x20000, 0x2FFFD}, {0x30000, 0x3FFFD},
+    };
+    if (cp < wide[0][0])
+        return 1;
+    const auto it = std::upper_bound(std::begin(wide), std::end(wide), cp,
+                                     [](char32_t v, const char32_t(&r)[2]) { return v < r[0]; });
+    return it != std::begin(wide) && cp <= (*(it - 1))[1] ? 2 : 1;
+}
+
+int TextBuffer::unitColumns(qint64 offset, int column) const
+{
+    if (offset < 0 || offset >= length())
+        return 0;
+    const qint64 n = length();
+    const auto at = [this](qint64 i) { return d->text.at(i); };
+    return advance<true>(at, offset, n, column);
 }
 
 QString TextBuffer::expandTabs(QStringView t)
@@ -1644,9 +1744,11 @@ QString TextBuffer::expandTabs(QStringView t)
 
 int TextBuffer::displayWidth(QStringView t)
 {
+    const auto at = [t](qint64 i) { return char16_t(t[i].unicode()); };
+    const qint64 n = t.size();
     qint64 col = 0;
-    for (QChar c : t)
-        col += c == u'\t' ? tabAdvance(col) : 1;
+    for (qint64 i = 0; i < n; ++i)
+        col += advance<true>(at, i, n, col);
     return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
 }
 
@@ -1953,6 +2055,14 @@ void TextBuffer::NewTextFile(const QString &path)
     n.reset();
 }
 
+namespace {
+// The 1-based operations count characters of the tab-expanded line.
+int charColumn(const TextBuffer::Impl *d, qint64 offset)
+{
+    return int(std::min<qint64>(d->columnAt(offset, false), std::numeric_limits<int>::max()));
+}
+} // namespace
+
 QString TextBuffer::LineText(qint64 line) const
 {
     if (line < 1 || line > lineCount())
@@ -1971,17 +2081,29 @@ int TextBuffer::LineLength(qint64 line) const
 {
     if (line < 1 || line > lineCount())
         throw TextEditError(TextEditMessages::InvalidIndex);
-    return lineDisplayWidth(line - 1);
+    // Characters of the tab-expanded line.
+    const Impl::Loc l = d->locLine(line - 1);
+    qint64 col = 0;
+    if (!d->wrap && d->para(l).len > LongScan) {
+        col = d->chunkColumn(l, d->para(l).len, false);
+    } else {
+        const qint64 start = lineStart(line - 1), end = lineEnd(line - 1);
+        const qint64 n = length();
+        const auto at = [this](qint64 i) { return d->text.at(i); };
+        for (qint64 i = start; i < end; ++i)
+            col += advance<false>(at, i, n, col);
+    }
+    return int(std::min<qint64>(col, std::numeric_limits<int>::max()));
 }
 
 qint64 TextBuffer::CaretLine() const { return lineAt(d->caret) + 1; }
-int TextBuffer::CaretColumn() const { return columnOf(d->caret) + 1; }
+int TextBuffer::CaretColumn() const { return charColumn(d.get(), d->caret) + 1; }
 
 void TextBuffer::SetCaret(qint64 line, int column)
 {
     if (line < 1 || line > lineCount() || column < 1)
         throw TextEditError(TextEditMessages::InvalidIndex);
-    setCaret(offsetAt(line - 1, column - 1));
+    setCaret(d->offsetAtColumn(line - 1, column - 1, false));
 }
 
 qint64 TextBuffer::LineToParagraph(qint64 line, int *column) const
@@ -1990,7 +2112,7 @@ qint64 TextBuffer::LineToParagraph(qint64 line, int *column) const
         throw TextEditError(TextEditMessages::InvalidIndex);
     const qint64 p = paragraphOfLine(line - 1);
     if (column) {
-        const qint64 off = offsetAt(line - 1, std::max(*column, 1) - 1);
+        const qint64 off = d->offsetAtColumn(line - 1, std::max(*column, 1) - 1, false);
         *column = int(off - paragraphStart(p) + 1);
     }
     return p + 1;
@@ -2005,7 +2127,7 @@ qint64 TextBuffer::ParagraphToLine(qint64 paragraph, int *column) const
         return firstLineOfParagraph(p) + 1;
     const qint64 col = std::clamp<qint64>(*column, 1, paragraphLength(p) + 1);
     const qint64 off = paragraphStart(p) + col - 1;
-    *column = columnOf(off) + 1;
+    *column = charColumn(d.get(), off) + 1;
     return lineAt(off) + 1;
 }
 
@@ -2016,11 +2138,11 @@ bool TextBuffer::SelectionBounds(qint64 *startLine, int *startColumn, qint64 *en
     if (startLine)
         *startLine = lineAt(s) + 1;
     if (startColumn)
-        *startColumn = columnOf(s) + 1;
+        *startColumn = charColumn(d.get(), s) + 1;
     if (endLine)
         *endLine = lineAt(e) + 1;
     if (endColumn)
-        *endColumn = columnOf(e) + 1;
+        *endColumn = charColumn(d.get(), e) + 1;
     if (length)
         *length = (e - s) + (paragraphAt(e) - paragraphAt(s));
     return s != e;
@@ -2031,7 +2153,8 @@ void TextBuffer::SetSelectionBounds(qint64 startLine, int startColumn, qint64 en
     const qint64 n = lineCount();
     if (startLine < 1 || startLine > n || endLine < 1 || endLine > n || startColumn < 1 || endColumn < 1)
         throw TextEditError(TextEditMessages::InvalidLineOrColumn);
-    setSelection(offsetAt(startLine - 1, startColumn - 1), offsetAt(endLine - 1, endColumn - 1));
+    setSelection(d->offsetAtColumn(startLine - 1, startColumn - 1, false),
+                 d->offsetAtColumn(endLine - 1, endColumn - 1, false));
 }
 
 void TextBuffer::SelectAllText() { setSelection(0, length()); }

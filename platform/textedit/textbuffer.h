@@ -11,9 +11,12 @@
 //  - the editor window's operations, with 1-based lines, columns and paragraphs
 //    (`LineTotal` ... `InsertAtCaret`); those that get a bad index throw TextEditError.
 //
-// Columns of a line are display columns: a tab runs to the next multiple of TabWidth,
-// every other UTF-16 unit takes one column. Tab stops count from the start of each
-// displayed line. With wrap on, a paragraph is broken after the last blank (space or tab)
+// Columns of a line (0-based calls) are display columns: a tab runs to the next multiple
+// of TabWidth, an East Asian wide or fullwidth character takes two columns, a combining
+// mark none, every other character one (a surrogate pair is one character). Tab stops
+// count from the start of each displayed line. The 1-based operations count columns as
+// characters of the tab-expanded line instead: a tab its blanks, every other UTF-16 unit
+// one. With wrap on, a paragraph is broken after the last blank (space or tab)
 // that still fits the wrap column (that blank may stand one column past it); a word longer
 // than the column is broken at the column. Every character belongs to exactly one
 // displayed line; an offset at a break belongs to the following line.
@@ -116,6 +119,11 @@ public:
     qint64 offsetAt(qint64 line, int column) const;
     static QString expandTabs(QStringView text);
     static int displayWidth(QStringView text);
+    // Display columns of one character (not a tab): 0, 1 or 2.
+    static int codePointColumns(char32_t cp);
+    // Display columns the unit at offset takes when it stands at column (a tab runs to the
+    // next stop; the second unit of a pair takes none); 0 outside the text.
+    int unitColumns(qint64 offset, int column) const;
 
     // ---- caret and selection ----------------------------------------------------------
     qint64 caret() const;

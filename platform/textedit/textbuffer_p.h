@@ -142,7 +142,8 @@ struct ColumnSpan {
 // A piece of a long paragraph in its column index.
 struct Chunk {
     quint32 len = 0;
-    ColumnSpan span;
+    ColumnSpan span;  // display columns
+    ColumnSpan chars; // characters of the tab-expanded text
 };
 
 // One edit as the undo log keeps it: at pos, removedLen units were replaced by insertedLen.
@@ -250,9 +251,13 @@ struct TextBuffer::Impl {
     const std::vector<quint32> &lineStarts(const Loc &l) const;
     void ensureChunks(const Loc &l) const;
     std::vector<textbuffer_detail::Chunk> chunkify(qint64 from, qint64 to) const;
-    textbuffer_detail::ColumnSpan spanOf(qint64 from, qint64 to) const;
-    qint64 chunkColumn(const Loc &l, qint64 rel) const;  // column of paragraph index rel
-    qint64 chunkOffset(const Loc &l, qint64 column) const; // paragraph index at a column
+    textbuffer_detail::ColumnSpan spanOf(qint64 from, qint64 to, textbuffer_detail::ColumnSpan *chars) const;
+    // Column of paragraph index rel, and the paragraph index at a column; display columns,
+    // or characters of the tab-expanded line.
+    qint64 chunkColumn(const Loc &l, qint64 rel, bool display) const;
+    qint64 chunkOffset(const Loc &l, qint64 column, bool display) const;
+    qint64 columnAt(qint64 offset, bool display) const;
+    qint64 offsetAtColumn(qint64 line, qint64 column, bool display) const;
     void rescanCacheWidth() const;
     qint64 cacheStart(size_t line) const;  // start of a line of the cached paragraph
     size_t cacheLineOf(qint64 rel) const;  // its line holding paragraph index rel

@@ -228,10 +228,13 @@ private:
     {
         if (cp >= 0x10000) {
             m_wide += 2;
+            m_hasTab = true;
             return put(QChar::highSurrogate(cp)) && put(QChar::lowSurrogate(cp));
         }
         if (cp > 0xFF)
             ++m_wide;
+        if (cp >= 0x300)
+            m_hasTab = true; // may be a mark or a wide character
         return put(char16_t(cp));
     }
 
@@ -280,7 +283,7 @@ private:
     unsigned char m_lo = 0x80, m_hi = 0xBF;
     char32_t m_cp = 0;
     bool m_pendingCr = false;
-    bool m_hasTab = false;
+    bool m_hasTab = false; // a tab, or a character that may not take one column
     qint64 m_wide = 0;
     qint64 m_highBytes = 0;
     qint64 m_droppedCr = 0;

@@ -299,7 +299,9 @@ QRect TextView::caretRect() const
         return QRect();
     if (m_insertMode)
         return QRect(qRound(x), row.top(), 2, m_lineHeight);
-    return QRect(qRound(x), row.top(), qCeil(m_charWidth), m_lineHeight);
+    // The block covers the character under the caret: two cells for a wide one.
+    const int cells = std::max(1, m_buf->charAt(caret) == u'\t' ? 1 : m_buf->unitColumns(caret, col));
+    return QRect(qRound(x), row.top(), qCeil(m_charWidth * cells), m_lineHeight);
 }
 
 qint64 TextView::offsetAtPoint(const QPoint &pos) const
@@ -319,7 +321,7 @@ qint64 TextView::columnInLine(qint64 line, qint64 offset) const
     if (offset < end || endsParagraph(line) || offset == m_buf->lineStart(line))
         return m_buf->columnOf(offset);
     const qint64 col = m_buf->columnOf(offset - 1);
-    return col + (m_buf->charAt(offset - 1) == u'\t' ? tabAdvance(col) : 1);
+    return col + m_buf->unitColumns(offset - 1, clampInt(col));
 }
 
 bool TextView::endsParagraph(qint64 line) const
@@ -386,7 +388,7 @@ void TextView::onCaretMoved()
     const qint64 line = m_buf->lineAt(caret);
     updateLines(line, line);
     restartBlink();
-    emit showStatus(line + 1, m_buf->columnOf(caret) + 1);
+    emit showStatus(line + 1, m_buf->CaretColumn());
 }
 
 // ---------------------------------------------------------------------------------------
@@ -451,6 +453,11 @@ void TextView::paintEvent(QPaintEvent *e)
                 p.drawText(QPointF(xOf(runCol), baseline), run);
                 run.clear();
             };
+            // Whether the unit at i takes no column of its own (the second half of a pair,
+            // a combining mark): it is drawn with the character before it.
+            auto joins = [&](qsizetype i) {
+                return i < raw.size() && raw.at(i).unicode() >= 0x300 && m_buf->unitColumns(from + i, 0) == 0;
+            };
             for (qsizetype i = 0; i < raw.size(); ++i) {
                 const QChar c = raw.at(i);
                 const qint64 off = from + i;
@@ -460,7 +467,7 @@ void TextView::paintEvent(QPaintEvent *e)
                     col += tabAdvance(col);
                     continue;
                 }
-                if (c.unicode() >= 0x20 && c.unicode() < 0x7F) {
+                if (c.unicode() >= 0x20 && c.unicode() < 0x7F && !joins(i + 1)) {
                     if (!run.isEmpty() && selected != runSelected)
                         flush();
                     if (run.isEmpty()) {
@@ -472,16 +479,18 @@ void TextView::paintEvent(QPaintEvent *e)
                     continue;
                 }
                 flush();
-                if (c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)) {
-                    QString glyph(c);
-                    if (c.isHighSurrogate() && i + 1 < raw.size() && raw.at(i + 1).isLowSurrogate())
-                        glyph += raw.at(i + 1);
-                    if (!c.isLowSurrogate()) {
-                        p.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
-                        p.drawText(QPointF(xOf(col), baseline), glyph);
-                    }
+                // One character with what joins it, in the cells it takes (two when wide).
+                qsizetype j = i + 1;
+                while (joins(j))
+                    ++j;
+                const int w = m_buf->unitColumns(off, clampInt(col));
+                if (c.unicode() >= 0x20 && !(c.unicode() >= 0x7F && c.unicode() <= 0x9F)
+                    && !(c.isLowSurrogate() && w == 0)) {
+                    p.setPen(selected ? pal.color(QPalette::HighlightedText) : pal.color(QPalette::Text));
+                    p.drawText(QPointF(xOf(col), baseline), raw.mid(i, j - i));
                 }
-                ++col;
+                col += w;
+                i = j - 1;
             }
             flush();
         }
@@ -629,12 +638,14 @@ bool TextView::handleKey(const QKeyEvent *e, bool dryRun)
         if (ctrl) {
             to = right ? m_buf->nextWordStart(caret) : m_buf->previousWordStart(caret);
         } else if (right) {
-            to = caret + 1;
-            if (m_buf->charAt(caret).isHighSurrogate() && m_buf->charAt(to).isLowSurrogate())
+            // Over a character with its pair's second half and its marks.
+            to = std::min(caret + 1, m_buf->length());
+            while (to < m_buf->length() && m_buf->charAt(to) != u'\n' && m_buf->charAt(to).unicode() >= 0x300
+                   && m_buf->unitColumns(to, 0) == 0)
                 ++to;
         } else {
-            to = caret - 1;
-            if (to > 0 && m_buf->charAt(to).isLowSurrogate() && m_buf->charAt(to - 1).isHighSurrogate())
+            to = std::max<qint64>(caret - 1, 0);
+            while (to > 0 && m_buf->charAt(to).unicode() >= 0x300 && m_buf->unitColumns(to, 0) == 0)
                 --to;
         }
         moveCaret(to, shift);

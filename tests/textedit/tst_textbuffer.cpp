@@ -18,6 +18,26 @@ QStringList rawLines(const TextBuffer &b)
     return out;
 }
 
+// Display columns of p[i] at column col, for the characters the tests use: CJK ideographs,
+// kana, fullwidth forms and the emoji block take two, combining diacritics none.
+int refColumns(const QString &p, qsizetype i, int col)
+{
+    const char16_t u = p[i].unicode();
+    if (u == u'\t')
+        return 8 - col % 8;
+    if (QChar::isLowSurrogate(u) && i > 0 && p[i - 1].isHighSurrogate())
+        return 0;
+    if (QChar::isHighSurrogate(u) && i + 1 < p.size() && p[i + 1].isLowSurrogate()) {
+        const char32_t cp = QChar::surrogateToUcs4(u, p[i + 1].unicode());
+        return cp >= 0x1F600 && cp <= 0x1F64F ? 2 : 1;
+    }
+    if (u >= 0x300 && u <= 0x36F)
+        return 0;
+    if ((u >= 0x4E00 && u <= 0x9FFF) || (u >= 0x3041 && u <= 0x3096) || (u >= 0xFF01 && u <= 0xFF60))
+        return 2;
+    return 1;
+}
+
 // A straightforward wrap of one paragraph by the rule the buffer documents.
 QStringList referenceWrap(const QString &p, int column)
 {
@@ -28,7 +48,7 @@ QStringList referenceWrap(const QString &p, int column)
         int col = 0;
         qsizetype i = s, lastBlank = -1;
         while (i < n) {
-            const int w = p[i] == u'\t' ? 8 - col % 8 : 1;
+            const int w = refColumns(p, i, col);
             if (col + w > column)
                 break;
             col += w;
@@ -47,8 +67,14 @@ QStringList referenceWrap(const QString &p, int column)
             end = lastBlank + 1;
         else if (i > s)
             end = i - s > 1 && p[i - 1].isHighSurrogate() && p[i].isLowSurrogate() ? i - 1 : i;
-        else
+        else {
+            // Not even one character fits: it goes alone, with its marks.
             end = s + 1;
+            if (end < n && p[s].isHighSurrogate() && p[end].isLowSurrogate())
+                ++end;
+            while (end < n && p[end] != u'\t' && refColumns(p, end, 0) == 0)
+                ++end;
+        }
         out << p.mid(s, end - s);
         if (end >= n)
             return out;
@@ -68,12 +94,14 @@ QStringList referenceLines(const QString &text, bool wrap, int column)
     return out;
 }
 
-// Columns of a displayed line's text, tabs counted from its start.
-int referenceWidth(const QString &line)
+// Display columns of a displayed line's first upTo units (all when -1), tabs counted from
+// its start.
+int referenceWidth(const QString &line, qsizetype upTo = -1)
 {
     int col = 0;
-    for (QChar c : line)
-        col += c == u'\t' ? 8 - col % 8 : 1;
+    const qsizetype n = upTo < 0 ? line.size() : upTo;
+    for (qsizetype i = 0; i < n; ++i)
+        col += refColumns(line, i, col);
     return col;
 }
 
@@ -107,6 +135,9 @@ private slots:
     void columnsAndCaretWithTabs();
     void indexFollowsEdits();
     void longParagraphsFollowEdits_data();
+    void wideAndCombiningColumns_data();
+    void wideAndCombiningColumns();
+    void pairsFormedInALongLine();
     void longParagraphsFollowEdits();
     void bigInsertAndDeleteAcrossBlocks();
     void positionsFollowAnEdit_data();
@@ -338,6 +369,107 @@ void TestTextBuffer::indexFollowsEdits()
     QCOMPARE(b.lineCount(), referenceLines(b.text(), b.wordWrap(), b.wrapColumn()).size());
 }
 
+// Display columns follow the characters' widths (wide two, combining marks none, a pair
+// one character) in columns, wrap and the widest line; the 1-based figures keep counting
+// characters of the tab-expanded line.
+void TestTextBuffer::wideAndCombiningColumns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("wrapAt"); // 0: no wrap
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<int>("column");      // columnOf(offset)
+    QTest::addColumn<int>("caretColumn"); // CaretColumn() with the caret at offset
+    QTest::addColumn<int>("widest");
+
+    const QString kanji = QStringLiteral("\u6F22\u5B57"); // two wide characters
+    QTest::newRow("wide") << kanji + u'x' << 0 << QStringList{kanji + u'x'} << 2 << 4 << 3 << 5;
+    QTest::newRow("fullwidth") << QStringLiteral("\uFF21\uFF22") << 0 << QStringList{QStringLiteral("\uFF21\uFF22")}
+                               << 1 << 2 << 2 << 4;
+    QTest::newRow("combining mark") << QStringLiteral("e\u0301x") << 0 << QStringList{QStringLiteral("e\u0301x")} << 2
+                                    << 1 << 3 << 2;
+    QTest::newRow("emoji pair") << QStringLiteral("\U0001F600a") << 0 << QStringList{QStringLiteral("\U0001F600a")}
+                                << 2 << 2 << 3 << 3;
+    QTest::newRow("tab after wide") << QStringLiteral("\u6F22\tx") << 0 << QStringList{QStringLiteral("\u6F22\tx")}
+                                    << 2 << 8 << 9 << 9;
+    QTest::newRow("wide wrapped") << kanji + kanji + QStringLiteral("\u6F22") << 5
+                                  << QStringList{kanji, kanji, QStringLiteral("\u6F22")} << 3 << 2 << 2 << 4;
+    QTest::newRow("wide wrapped at a blank") << kanji + u' ' + kanji << 5
+                                             << QStringList{kanji + u' ', kanji} << 4 << 2 << 2 << 5;
+    QTest::newRow("marks stay with their letter")
+        << QStringLiteral("e\u0301e\u0301e\u0301") << 2
+        << QStringList{QStringLiteral("e\u0301e\u0301"), QStringLiteral("e\u0301")} << 4 << 0 << 1 << 2;
+    QTest::newRow("wide at column 1") << kanji << 1 << QStringList{QStringLiteral("\u6F22"), QStringLiteral("\u5B57")}
+                                      << 1 << 0 << 1 << 2;
+    QTest::newRow("pair at column 1") << QStringLiteral("\U0001F600\U0001F600") << 1
+                                      << QStringList{QStringLiteral("\U0001F600"), QStringLiteral("\U0001F600")} << 2
+                                      << 0 << 1 << 2;
+}
+
+void TestTextBuffer::wideAndCombiningColumns()
+{
+    QFETCH(QString, text);
+    QFETCH(int, wrapAt);
+    QFETCH(QStringList, lines);
+    QFETCH(int, offset);
+    QFETCH(int, column);
+    QFETCH(int, caretColumn);
+    QFETCH(int, widest);
+    // Once short, once inside a long paragraph (its column index and kept lines).
+    for (const bool longText : {false, true}) {
+        TextBuffer b;
+        if (wrapAt > 0) {
+            b.setWrapColumn(wrapAt);
+            b.setWordWrap(true);
+        }
+        const QString filler = longText ? QString(20000, u'-') : QString();
+        b.setText(filler + text);
+        QStringList shown = rawLines(b);
+        if (longText) {
+            shown = shown.mid(shown.size() - lines.size());
+            shown.first().remove(0, shown.first().lastIndexOf(u'-') + 1);
+        }
+        QCOMPARE(shown, lines);
+        const qint64 off = filler.size() + offset;
+        const int base = b.columnOf(filler.size());
+        QCOMPARE(b.columnOf(off) - base, column);
+        QCOMPARE(b.offsetAt(b.lineAt(off), base + column), off);
+        b.setCaret(filler.size());
+        const int charBase = b.CaretColumn() - 1;
+        b.setCaret(off);
+        QCOMPARE(b.CaretColumn() - charBase, caretColumn);
+        if (!longText) {
+            QCOMPARE(b.maxLineWidth(), widest);
+            // The 1-based calls go back from the character column.
+            b.SetCaret(b.CaretLine(), caretColumn);
+            QCOMPARE(b.caret(), off);
+        }
+        // An edit in front keeps the columns behind it.
+        QVERIFY(b.insertText(filler.size(), QStringLiteral("\u6F22")));
+        if (wrapAt == 0 && !text.contains(u'\t'))
+            QCOMPARE(b.columnOf(off + 1) - base, column + 2);
+    }
+}
+
+// A long unwrapped line of lone first halves of pairs gets their second halves one by one:
+// each pair formed turns two one-column units into one wide character, wherever it is.
+void TestTextBuffer::pairsFormedInALongLine()
+{
+    const QString model(20000, QChar(0xD83D)); // first halves of U+1F600
+    TextBuffer b;
+    b.setText(model);
+    const int units = int(model.size());
+    QCOMPARE(b.columnOf(units), units);
+    int pairs = 0;
+    for (qsizetype i = model.size() - 1; i >= 0; --i) {
+        // Right to left, so that the offsets in front stay put.
+        QVERIFY(b.insertText(i + 1, QString(QChar(0xDE00))));
+        ++pairs;
+        QCOMPARE(b.columnOf(b.length()), units + pairs); // each pair: 2 columns for 2 units
+        QCOMPARE(b.maxLineWidth(), units + pairs);
+    }
+}
+
 // Small edits in paragraphs of thousands of characters, typed the way the view does it
 // (caret placed, line and column asked after each edit): the displayed lines, the widest
 // line and the columns must be what a wrap of the whole text from scratch gives.
@@ -356,8 +488,9 @@ void TestTextBuffer::longParagraphsFollowEdits()
     QFETCH(bool, wrap);
     QFETCH(int, column);
     QRandomGenerator rng(quint32(4711 + column * 2 + wrap));
-    const QStringList words{"a", "bb", "ccc", "dddd", "\t", "ffffffffffffffffffffff", " ", "  ", "g\th",
-                            QStringLiteral("\U0001F600")};
+    const QStringList words{"a",  "bb", "ccc", "dddd", "\t", "ffffffffffffffffffffff", " ", "  ", "g\th",
+                            QStringLiteral("\U0001F600"), QStringLiteral("\u6F22\u5B57"), QStringLiteral("e\u0301"),
+                            QStringLiteral("\uFF21")};
     auto randomRun = [&](int n) {
         QString s;
         for (int k = 0; k < n; ++k) {
@@ -389,16 +522,18 @@ void TestTextBuffer::longParagraphsFollowEdits()
         for (int k = 0; k < 8; ++k) {
             const qint64 off = rng.bounded(int(model.size() + 1));
             const qint64 line = std::upper_bound(starts.begin(), starts.end(), off) - starts.begin() - 1;
-            const int col = referenceWidth(model.mid(starts[line], off - starts[line]));
+            const qint64 lineEnd = line + 1 < starts.size() ? starts[line + 1] : model.size();
+            const int col = referenceWidth(model.mid(starts[line], lineEnd - starts[line]), off - starts[line]);
             QVERIFY2(b.lineAt(off) == line, qPrintable(where));
             QVERIFY2(b.columnOf(off) == col, qPrintable(where));
-            if (off > 0 && off < model.size() && model.at(off).isLowSurrogate() && model.at(off - 1).isHighSurrogate())
-                continue; // inside a pair
+            if (off > 0 && off < model.size() && refColumns(model, off, 0) == 0)
+                continue; // inside a pair or on a mark: the caret never stands there
             QVERIFY2(b.offsetAt(line, col) == off, qPrintable(where));
         }
     };
     check(0);
-    const QStringList typed{"x", " ", "\t", "yz", QStringLiteral("\U0001F600")};
+    const QStringList typed{"x", " ", "\t", "yz", QStringLiteral("\U0001F600"), QStringLiteral("\u6F22"),
+                            QStringLiteral("\u0301")};
     for (int step = 1; step <= 150; ++step) {
         // A burst of edits in one paragraph, as the view makes them, before the check
         // looks at the rest of the text.

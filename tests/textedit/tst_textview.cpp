@@ -128,6 +128,8 @@ private slots:
     void fixedFont_data();
     void fixedFont();
     void statusSignal();
+    void wideCharacterCells_data();
+    void wideCharacterCells();
 
     void mouseSelection();
     void contextMenu();
@@ -276,6 +278,14 @@ void TextViewTest::movementKeys_data()
         << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << 0 << 1 << Qt::Key_Right << none << 1 << 3 << 3;
     QTest::newRow("left steps over a surrogate pair")
         << QString::fromUtf8("a\xF0\x9F\x98\x80" "b") << 0 << 3 << Qt::Key_Left << none << 1 << 1 << 1;
+    QTest::newRow("right steps over combining marks")
+        << QStringLiteral("ae\u0301\u0302b") << 0 << 1 << Qt::Key_Right << none << 1 << 4 << 4;
+    QTest::newRow("left steps back over combining marks")
+        << QStringLiteral("ae\u0301\u0302b") << 0 << 4 << Qt::Key_Left << none << 1 << 1 << 1;
+    QTest::newRow("down keeps the column behind wide characters")
+        << QStringLiteral("\u6F22\u5B57x\nabcdef") << 0 << 2 << Qt::Key_Down << none << 1 << 8 << 8;
+    QTest::newRow("up into wide characters")
+        << QStringLiteral("\u6F22\u5B57\u6F22\nabcdef") << 0 << 6 << Qt::Key_Up << none << 1 << 1 << 1;
     QTest::newRow("shift right selects") << two << 0 << 0 << Qt::Key_Right << shift << 3 << 0 << 3;
     QTest::newRow("shift left selects") << two << 0 << 5 << Qt::Key_Left << shift << 2 << 5 << 3;
     QTest::newRow("right without shift drops the selection") << two << 0 << 0 << Qt::Key_Right << none << 1 << 1 << 1;
@@ -720,6 +730,42 @@ void TextViewTest::fixedFont()
         QCOMPARE(e.ed.columnWidth(), width);
         QCOMPARE(e.ed.VisibleColumns(), columns);
     }
+}
+
+// Where the caret stands and how wide the overwrite block is next to wide characters and
+// marks; the status keeps counting characters.
+void TextViewTest::wideCharacterCells_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");
+    QTest::addColumn<int>("cell");       // the caret's cell from the left
+    QTest::addColumn<int>("status");     // the status column
+    QTest::addColumn<int>("blockCells"); // the overwrite block's width in cells
+
+    QTest::newRow("before a wide character") << QStringLiteral("\u6F22\u5B57ab") << 1 << 2 << 2 << 2;
+    QTest::newRow("behind two wide characters") << QStringLiteral("\u6F22\u5B57ab") << 2 << 4 << 3 << 1;
+    QTest::newRow("behind a marked letter") << QStringLiteral("e\u0301x") << 2 << 1 << 3 << 1;
+    QTest::newRow("behind an emoji") << QStringLiteral("\U0001F600x") << 2 << 2 << 3 << 1;
+    QTest::newRow("on an emoji") << QStringLiteral("x\U0001F600") << 1 << 1 << 2 << 2;
+    QTest::newRow("fullwidth then tab") << QStringLiteral("\uFF21\tb") << 2 << 8 << 9 << 1;
+}
+
+void TextViewTest::wideCharacterCells()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, cell);
+    QFETCH(int, status);
+    QFETCH(int, blockCells);
+    Editor e(text);
+    QVERIFY(e.fontOk);
+    QSignalSpy spy(&e.ed, &TextView::showStatus);
+    e.ed.buffer()->setCaret(caret);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.last().at(1).toInt(), status);
+    QCOMPARE(e.ed.caretRect().left(), qRound(e.ed.LeftMargin() + cell * e.ed.columnWidth()));
+    QTest::keyClick(&e.ed, Qt::Key_Insert);
+    QCOMPARE(e.ed.caretRect().width(), qCeil(e.ed.columnWidth() * blockCells));
 }
 
 void TextViewTest::statusSignal()
