@@ -266,9 +266,6 @@ int runOurs(const QString &path)
     // The file ends with a line break, so its last line is empty: show the one before, too.
     std::printf("ours.line_before_last=%s\n", qPrintable(b.LineText(total - 1)));
 
-    putKeys("ours.keys", keystrokes(b, b.paragraphStart(b.paragraphCount() / 2) + 5, 20));
-    b.UndoEdit();
-
     t.restart();
     const bool found = b.SearchText(QString::fromLatin1(Absent), TextBuffer::soEntireText);
     put("ours.search_s", seconds(t));
@@ -290,6 +287,8 @@ int runOurs(const QString &path)
     put("ours.undo_s", seconds(t));
     put("ours.undo_one_step_restores", undone && b.TextSize() == sizeBefore && !b.CanUndoEdit());
     put("ours.peak_bytes", double(peakMemory()));
+    // Typing in the middle, after the memory figure so that the figure is the one above.
+    putKeys("ours.keys", keystrokes(b, b.paragraphStart(b.paragraphCount() / 2) + 5, 20));
     return 0;
 }
 
