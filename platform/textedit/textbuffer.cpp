@@ -509,6 +509,7 @@ void TextBuffer::Impl::rebuildIndex()
 {
     index.build(blocks);
     cachePara = -1;
+    shortPara = -1;
     cachedMaxWidth = -1;
 }
 
@@ -595,6 +596,37 @@ const std::vector<quint32> &TextBuffer::Impl::lineStarts(const Loc &l) const
         rescanCacheWidth();
     }
     return cacheStarts;
+}
+
+// Short paragraphs have a cache slot of their own, so that looking at them (painting the
+// lines around a long paragraph) does not drop the long one's lines.
+const std::vector<quint32> &TextBuffer::Impl::shortStarts(const Loc &l) const
+{
+    if (shortPara != l.para) {
+        QString scratch;
+        const QStringView v = text.view(l.start, l.start + para(l).len, scratch);
+        wrapParagraph(v, wrap, column, &shortCache);
+        shortPara = l.para;
+    }
+    return shortCache;
+}
+
+qint64 TextBuffer::Impl::startIn(const Loc &l, qint64 line) const
+{
+    if (para(l).len < LongParagraph)
+        return shortStarts(l)[size_t(line)];
+    lineStarts(l);
+    return cacheStart(size_t(line));
+}
+
+qint64 TextBuffer::Impl::lineIn(const Loc &l, qint64 rel) const
+{
+    if (para(l).len < LongParagraph) {
+        const std::vector<quint32> &st = shortStarts(l);
+        return qint64(std::upper_bound(st.begin(), st.end(), quint32(rel)) - st.begin()) - 1;
+    }
+    lineStarts(l);
+    return qint64(cacheLineOf(rel));
 }
 
 qint64 TextBuffer::Impl::cacheStart(size_t i) const
@@ -898,6 +930,7 @@ void TextBuffer::Impl::replaceParas(qint64 p1, qint64 p2, std::vector<Para> &&np
             delta -= before;
             index.add(l1.block, delta);
             cachePara = -1;
+            shortPara = -1;
             cachedMaxWidth = -1;
             return;
         }
@@ -1040,6 +1073,7 @@ QString TextBuffer::Impl::rawReplace(qint64 from, qint64 to, QStringView ins, Li
     }
     replaceParas(l1.para, l2.para, std::move(np));
     cachePara = -1;
+    shortPara = -1;
     cachedMaxWidth = -1;
 
     peakUnits = std::max(peakUnits, length());
@@ -1167,6 +1201,7 @@ void TextBuffer::Impl::applyBatch(const std::vector<BatchEdit> &edits, QString *
     }
     replaceParas(runs.front().pa, runs.back().pb, std::move(np));
     cachePara = -1;
+    shortPara = -1;
     cachedMaxWidth = -1;
     peakUnits = std::max(peakUnits, length());
 }
@@ -1576,8 +1611,7 @@ qint64 TextBuffer::lineAt(qint64 offset) const
     const Impl::Loc l = d->locOffset(offset);
     if (d->para(l).lines == 1)
         return l.firstLine;
-    d->lineStarts(l);
-    return l.firstLine + qint64(d->cacheLineOf(l.rem));
+    return l.firstLine + d->lineIn(l, l.rem);
 }
 
 qint64 TextBuffer::lineStart(qint64 line) const
@@ -1585,8 +1619,7 @@ qint64 TextBuffer::lineStart(qint64 line) const
     const Impl::Loc l = d->locLine(line);
     if (l.rem == 0)
         return l.start;
-    d->lineStarts(l);
-    return l.start + d->cacheStart(size_t(l.rem));
+    return l.start + d->startIn(l, l.rem);
 }
 
 qint64 TextBuffer::lineEnd(qint64 line) const
@@ -1595,8 +1628,7 @@ qint64 TextBuffer::lineEnd(qint64 line) const
     const Para &p = d->para(l);
     if (l.rem + 1 >= qint64(p.lines))
         return l.start + p.len;
-    d->lineStarts(l);
-    return l.start + d->cacheStart(size_t(l.rem) + 1);
+    return l.start + d->startIn(l, l.rem + 1);
 }
 
 qint64 TextBuffer::firstLineOfParagraph(qint64 paragraph) const { return d->locPara(paragraph).firstLine; }
@@ -1644,7 +1676,7 @@ qint64 TextBuffer::Impl::offsetAtColumn(qint64 line, qint64 column, bool display
     column = std::max<qint64>(column, 0);
     if (!wrap) {
         const Loc l = locLine(line);
-        if (column > LongScan || (cachePara == l.para && cacheHasChunks && para(l).len > LongScan))
+        if (para(l).len > LongScan && (column > LongScan || (cachePara == l.para && cacheHasChunks)))
             return l.start + chunkOffset(l, column, display);
     }
     const qint64 start = q->lineStart(line);

@@ -236,6 +236,8 @@ struct TextBuffer::Impl {
     mutable bool cacheHasChunks = false;
     mutable std::vector<textbuffer_detail::Chunk> cacheChunks;
     mutable qint64 cachedMaxWidth = -1;
+    mutable qint64 shortPara = -1;             // the short paragraph looked at last
+    mutable std::vector<quint32> shortCache;   // and its line starts
 
     // ---- structure
     void resetToEmpty();
@@ -259,6 +261,10 @@ struct TextBuffer::Impl {
     qint64 columnAt(qint64 offset, bool display) const;
     qint64 offsetAtColumn(qint64 line, qint64 column, bool display) const;
     void rescanCacheWidth() const;
+    const std::vector<quint32> &shortStarts(const Loc &l) const;
+    // Start of line `line` of paragraph l, and its line holding index rel (either slot).
+    qint64 startIn(const Loc &l, qint64 line) const;
+    qint64 lineIn(const Loc &l, qint64 rel) const;
     qint64 cacheStart(size_t line) const;  // start of a line of the cached paragraph
     size_t cacheLineOf(qint64 rel) const;  // its line holding paragraph index rel
     void followEdit(qint64 from, qint64 to, qint64 insLen);
