@@ -1,21 +1,26 @@
 #include "platform/realservices.h"
 #include "platform/fontmap.h"
+#include "platform/dialogbuttons.h"
 #include "platform/printdialogs.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QFontInfo>
+#include <QFontMetrics>
 #include <QIcon>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -96,9 +101,7 @@ public:
                 box.addButton(m.std);
         if (buttons == 0)
             box.addButton(QMessageBox::Ok);
-        // Plain buttons: some desktop styles put a glyph on each standard button.
-        for (QAbstractButton *b : box.buttons())
-            b->setIcon(QIcon());
+        RemoveButtonGlyphs(box.buttons());
         for (;;) {
             const int chosen = box.exec();
             if (chosen == QMessageBox::Help) {
@@ -203,12 +206,21 @@ public:
     std::optional<QString> inputQuery(const QString &caption, const QString &prompt,
                                       const QString &value) override
     {
-        bool ok = false;
-        const QString text = QInputDialog::getText(activeParent(), caption, prompt,
-                                                   QLineEdit::Normal, value, &ok);
-        if (!ok)
+        QInputDialog dlg(activeParent());
+        dlg.setWindowTitle(caption);
+        dlg.setLabelText(prompt);
+        dlg.setTextValue(value);
+        // The size hint lays the box out, which makes its buttons.
+        const int hintWidth = dlg.sizeHint().width();
+        if (auto *buttons = dlg.findChild<QDialogButtonBox *>())
+            RemoveButtonGlyphs(buttons->buttons());
+        // Wide enough for its caption, which the window frame would otherwise cut.
+        const int captionWidth = QFontMetrics(QApplication::font("QMdiSubWindowTitleBar"))
+                                     .horizontalAdvance(caption);
+        dlg.setMinimumWidth(std::max(hintWidth, captionWidth + 120));
+        if (dlg.exec() != QDialog::Accepted)
             return std::nullopt;
-        return text;
+        return dlg.textValue();
     }
 
     int execModal(QDialog *dialog) override { return dialog->exec(); }

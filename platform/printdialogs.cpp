@@ -1,4 +1,5 @@
 #include "platform/printdialogs.h"
+#include "platform/dialogbuttons.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -115,6 +116,7 @@ QDialogButtonBox *okCancel(QDialog *dlg)
     auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, dlg);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dlg, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dlg, &QDialog::reject);
+    RemoveButtonGlyphs(buttons->buttons());
     return buttons;
 }
 
