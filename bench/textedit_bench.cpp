@@ -12,6 +12,7 @@
 //   textedit_bench --long     only the long-line figures
 
 #include "platform/textedit/textbuffer.h"
+#include "bench/benchsupport.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -35,18 +36,6 @@ constexpr qint64 Lines = 2'000'000;
 constexpr int NeedleEvery = 20; // 100,000 lines hold the word to replace
 const char *const Needle = "needle";
 const char *const Absent = "zyzzyva";
-
-// Peak resident memory of this process, in bytes (VmHWM).
-qint64 peakMemory()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong() * 1024;
-    return -1;
-}
 
 // A text of `lines` lines of words, every NeedleEvery-th holding the needle, every tenth
 // longer than the wrap column, some with tabs. Written in pieces; deterministic.
