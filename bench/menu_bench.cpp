@@ -81,20 +81,7 @@ int main(int argc, char *argv[])
     dir.mkdir(QStringLiteral("icons"));
     QByteArray level = "[Settings]\nInstalledMenu=1\n[Menu: Main Menu]\nMenuTotal=0\n"
                        "0=Icons|||-1||0\n[Menu: Icons]\nMenuTotal=49\n";
-    for (int i = 0; i < 50; ++i) {
-        QString file;
-        int index = 0;
-        if (i % 2 == 0) {
-            file = dir.filePath(QStringLiteral("icons/icon%1.ico").arg(i));
-            writeFile(file, icoFile(0x102030u * quint32(i + 1)));
-        } else {
-            file = dir.filePath(QStringLiteral("icons/prog%1.exe").arg(i));
-            writeFile(file, peFile({0xff0000u, 0x00ff00u, 0x0000ffu}));
-            index = i % 3;
-        }
-        level += QByteArray::number(i) + "=Entry " + QByteArray::number(i) + "|prog.exe||1|"
-            + file.toUtf8() + "|" + QByteArray::number(index) + "\n";
-    }
+    level += iconEntryLines(dir.filePath(QStringLiteral("icons")), 50);
     const QString iniPath = dir.filePath(QStringLiteral("SKVT.INI"));
     writeFile(iniPath, level);
 

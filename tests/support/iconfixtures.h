@@ -152,4 +152,26 @@ inline bool writeFile(const QString &path, const QByteArray &data)
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(data) == data.size();
 }
 
+// Menu entry lines "i=Entry i|prog.exe||1|file|index" for count entries whose icons are, by
+// turns, an icon file and an executable of three icons, both made in folder.
+inline QByteArray iconEntryLines(const QString &folder, int count)
+{
+    QByteArray lines;
+    for (int i = 0; i < count; ++i) {
+        QString file;
+        int index = 0;
+        if (i % 2 == 0) {
+            file = folder + QStringLiteral("/icon%1.ico").arg(i);
+            writeFile(file, icoFile(0x102030u * quint32(i + 1)));
+        } else {
+            file = folder + QStringLiteral("/prog%1.exe").arg(i);
+            writeFile(file, peFile({0xff0000u, 0x00ff00u, 0x0000ffu}));
+            index = i % 3;
+        }
+        lines += QByteArray::number(i) + "=Entry " + QByteArray::number(i) + "|prog.exe||1|"
+            + file.toUtf8() + "|" + QByteArray::number(index) + "\n";
+    }
+    return lines;
+}
+
 } // namespace iconfixtures
