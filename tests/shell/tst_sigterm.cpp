@@ -37,9 +37,17 @@ bool catches(qint64 pid, int signalNumber)
 
 } // namespace
 
+// The program itself, built beside the tests.
+const QString Binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
+
 class TestSigterm : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!QFileInfo(Binary).isExecutable())
+            QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(Binary)));
+    }
     void signalEndsTheProgram_data();
     void signalEndsTheProgram();
     void quitDuringStartup_data();
@@ -58,9 +66,6 @@ void TestSigterm::signalEndsTheProgram_data()
 void TestSigterm::signalEndsTheProgram()
 {
     QFETCH(int, signalNumber);
-    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
-    if (!QFileInfo(binary).isExecutable())
-        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -74,7 +79,7 @@ void TestSigterm::signalEndsTheProgram()
     QProcess program;
     program.setProcessEnvironment(programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run")));
     program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    program.start(binary, QStringList());
+    program.start(Binary, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
     const QDeadlineTimer ready(30000);
@@ -113,9 +118,6 @@ void TestSigterm::quitDuringStartup_data()
 void TestSigterm::quitDuringStartup()
 {
     QFETCH(bool, waitForWarning);
-    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
-    if (!QFileInfo(binary).isExecutable())
-        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
 
     QTemporaryDir home;
     QVERIFY(home.isValid());
@@ -131,7 +133,7 @@ void TestSigterm::quitDuringStartup()
     QProcess program;
     program.setProcessEnvironment(programEnvironmentFor(home.path(), home.path() + QStringLiteral("/run"),
                                                       QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true")));
-    program.start(binary, QStringList());
+    program.start(Binary, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
 
     QByteArray log;
@@ -165,12 +167,10 @@ void TestSigterm::quitDuringStartup()
 }
 
 // A menu entry whose icon is an SVG picture that takes the renderer half a minute: the
-// start goes on at the rendering's time limit, and the entry shows its default picture.
+// start goes on at the rendering's time limit, and the entry shows its default picture. The
+// menu window shows at start, so that its rows, and so the icon, are painted then.
 void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
 {
-    const QString binary = QStringLiteral(SKVT_BINARY_DIR "/skvt");
-    if (!QFileInfo(binary).isExecutable())
-        QFAIL(qPrintable(QStringLiteral("%1 is missing: build the skvt target first").arg(binary)));
     QTemporaryDir home;
     QVERIFY(home.isValid());
     QVERIFY(prepareProgramHome(home.path()));
@@ -192,7 +192,7 @@ void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
     {
         QFile ini(home.path() + QStringLiteral("/SKVT.INI"));
         QVERIFY(ini.open(QIODevice::WriteOnly));
-        ini.write("[Settings]\nShowSplash=0\nMods=1000\nInstalledMenu=1\n[Menu]\nIcons=1\n"
+        ini.write("[Settings]\nShowSplash=0\nMods=1000\nInstalledMenu=1\n[Menu]\nIcons=1\nShowOnStartup=1\n"
                   "[Menu: Main Menu]\nMenuTotal=0\n0=Dashed|xterm||1|"
                   + QFile::encodeName(picture) + "|0\n");
     }
@@ -202,7 +202,7 @@ void TestSigterm::hostileMenuIconDoesNotHoldTheStart()
                                                       QStringLiteral("qt.qpa.*=false;skvt.startup.debug=true")));
     QElapsedTimer started;
     started.start();
-    program.start(binary, QStringList());
+    program.start(Binary, QStringList());
     QVERIFY2(program.waitForStarted(10000), qPrintable(program.errorString()));
     QByteArray log;
     const QDeadlineTimer limit(15000);
