@@ -2,7 +2,7 @@
 #include "platform/atomicfile.h"
 #include "platform/services.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QMetaMethod>
@@ -438,7 +438,8 @@ void IniFile::reportFailure(const QString &message)
     if (heard)
         return;
     // Nobody listens: tell the user ourselves, when there is a way to.
-    if (services().dialogs && qobject_cast<QApplication *>(QCoreApplication::instance()))
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (services().dialogs && app && app->inherits("QApplication"))
         services().dialogs->messageDlg(message, MsgType::Error, mbOK);
     else
         qWarning().noquote() << message;

@@ -1,22 +1,7 @@
 #include "platform/services.h"
-#include "platform/realservices.h"
 
 Services &services()
 {
     static Services s;
     return s;
-}
-
-void installRealServices()
-{
-    Services &s = services();
-    s.dialogs = realDialogs();
-    s.starter = realProgramStarter();
-    s.sound = realSound();
-    s.clock = realClock();
-    s.systemInfo = realSystemInfo();
-    s.session = realSessionControl();
-    s.help = realHelp();
-    s.programGroups = realProgramGroups();
-    s.printers = realPrinters();
 }

@@ -1,16 +1,13 @@
 #include "platform/singleinstance.h"
+#include "platform/localsocket.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
+#include <QSocketNotifier>
 #include <QLoggingCategory>
 #include <QPointer>
-#include <QStringDecoder>
 #include <QSysInfo>
 #include <QThread>
 #include <QTimer>
@@ -18,208 +15,17 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <pwd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/types.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 Q_LOGGING_CATEGORY(lcInstance, "skvt.instance", QtInfoMsg)
 
-namespace StarterFrame {
-
 namespace {
 
-void putHeader(QByteArray &out, quint8 kind)
-{
-    out.append(Magic, 4);
-    out.append(char(Version));
-    out.append(char(kind));
-}
-
-bool hasMagic(const QByteArray &data)
-{
-    return data.startsWith(QByteArray::fromRawData(Magic, 4));
-}
-
-} // namespace
-
-QByteArray encodeRequest(Kind kind, const QString &text)
-{
-    const QByteArray payload = text.left(MaxTextLength).toUtf8().left(MaxPayload);
-    QByteArray out;
-    out.reserve(HeaderSize + payload.size());
-    putHeader(out, kind);
-    out.append(char((payload.size() >> 8) & 0xff));
-    out.append(char(payload.size() & 0xff));
-    out.append(payload);
-    return out;
-}
-
-QByteArray encodeAnswer(Kind kind, qint32 answer)
-{
-    QByteArray out;
-    putHeader(out, quint8(kind | 0x80));
-    const quint32 v = quint32(answer);
-    out.append(char((v >> 24) & 0xff));
-    out.append(char((v >> 16) & 0xff));
-    out.append(char((v >> 8) & 0xff));
-    out.append(char(v & 0xff));
-    return out;
-}
-
-Status decodeRequest(const QByteArray &data, Request &request, qsizetype &consumed, QString *why)
-{
-    auto refuse = [why](const char *reason) {
-        if (why)
-            *why = QString::fromLatin1(reason);
-        return Status::Refused;
-    };
-    // Judge what has arrived as early as possible, so that garbage is dropped at once.
-    const qsizetype have = data.size();
-    const qsizetype magicPart = qMin<qsizetype>(have, 4);
-    if (QByteArray::fromRawData(data.constData(), magicPart)
-        != QByteArray::fromRawData(Magic, magicPart))
-        return refuse("bad magic");
-    if (have >= 5 && quint8(data.at(4)) != Version)
-        return refuse("unknown version");
-    if (have >= 6) {
-        const quint8 kind = quint8(data.at(5));
-        if (kind != Activate && kind != Message)
-            return refuse("unknown kind");
-    }
-    if (have < HeaderSize)
-        return Status::Incomplete;
-    const int length = (quint8(data.at(6)) << 8) | quint8(data.at(7));
-    const Kind kind = Kind(quint8(data.at(5)));
-    if (kind == Activate && length != 0)
-        return refuse("activation with a payload");
-    if (length > MaxPayload)
-        return refuse("oversized payload");
-    if (have < HeaderSize + length)
-        return Status::Incomplete;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(QByteArrayView(data.constData() + HeaderSize, length));
-    if (utf8.hasError())
-        return refuse("text is not UTF-8");
-    if (text.size() > MaxTextLength)
-        return refuse("text longer than 255 characters");
-    request.kind = kind;
-    request.text = text;
-    consumed = HeaderSize + length;
-    return Status::Complete;
-}
-
-Status decodeAnswer(const QByteArray &data, Kind kind, qint32 &answer)
-{
-    if (data.size() < AnswerSize)
-        return hasMagic(data.left(4)) || data.size() < 4 ? Status::Incomplete : Status::Refused;
-    if (!hasMagic(data) || quint8(data.at(4)) != Version || quint8(data.at(5)) != (kind | 0x80))
-        return Status::Refused;
-    const quint32 v = (quint32(quint8(data.at(6))) << 24) | (quint32(quint8(data.at(7))) << 16)
-                      | (quint32(quint8(data.at(8))) << 8) | quint32(quint8(data.at(9)));
-    answer = qint32(v);
-    return Status::Complete;
-}
-
-} // namespace StarterFrame
-
-bool peerIsSameUser(qintptr socketDescriptor)
-{
-    if (socketDescriptor < 0)
-        return false;
-    struct ucred cred = {};
-    socklen_t len = sizeof cred;
-    if (::getsockopt(int(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0
-        || len != sizeof cred)
-        return false;
-    return cred.uid == ::getuid();
-}
-
-namespace {
-
-// Longest path a local socket address holds, less its terminating zero.
-constexpr int MaxSocketPath = 107;
 constexpr int MaxFramesPerConnection = 8;
 constexpr int MaxConnections = 16;
-
-bool isPrivateFolderOfOurs(const QByteArray &path, bool requirePrivate)
-{
-    struct stat st = {};
-    if (::lstat(path.constData(), &st) != 0)
-        return false;
-    if (!S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return false;
-    return !requirePrivate || (st.st_mode & 0077) == 0;
-}
-
-QString userName()
-{
-    if (const struct passwd *pw = ::getpwuid(::getuid()); pw && pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-}
-
-// True when the socket for an instance name fits a socket address in dir.
-bool socketPathFits(const QString &dir, const QString &name)
-{
-    return QFile::encodeName(dir + QLatin1Char('/') + name + QLatin1String(".socket")).size()
-           <= MaxSocketPath;
-}
-
-// A folder of ours that only we may write in (it may be reached through a link: it is the
-// user's own folder, named by the user's own settings).
-bool isFolderOnlyWeWrite(const QByteArray &path)
-{
-    struct stat st = {};
-    return ::stat(path.constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid()
-           && (st.st_mode & 0022) == 0;
-}
-
-// Folder leaf in the user's own folder parent, made private; empty when parent is not a
-// folder only we write in, or leaf is taken by something that is not a folder of ours.
-QString privateSubfolder(const QString &parent, const QString &leaf)
-{
-    if (parent.isEmpty() || !isFolderOnlyWeWrite(QFile::encodeName(parent)))
-        return QString();
-    const QByteArray path = QFile::encodeName(parent + QLatin1Char('/') + leaf);
-    if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return QString();
-    if (!isPrivateFolderOfOurs(path, false))
-        return QString();
-    if (!isPrivateFolderOfOurs(path, true) && ::chmod(path.constData(), 0700) != 0)
-        return QString();
-    return QFile::decodeName(path);
-}
-
-// The user's cache folder ($XDG_CACHE_HOME, else ~/.cache), made when missing.
-QString cacheFolder()
-{
-    QString dir = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (dir.isEmpty() || !dir.startsWith(QLatin1Char('/'))) {
-        const QString home = QDir::homePath();
-        if (home.isEmpty() || home == QLatin1String("/"))
-            return QString();
-        dir = home + QLatin1String("/.cache");
-    }
-    ::mkdir(QFile::encodeName(dir).constData(), 0700);
-    return dir;
-}
-
-// Without a usable runtime folder the lock and socket go to a private folder of ours in
-// the user's own settings folder, else in the user's cache folder; never in a folder that
-// others share, where another user could plant the name first. Empty when none fits.
-QString privateFallbackFolder(const QString &settingsDir, const QString &name)
-{
-    const QString candidates[] = {
-        privateSubfolder(settingsDir, QStringLiteral(".skvt-runtime")),
-        privateSubfolder(cacheFolder(), QStringLiteral("skvt-runtime")),
-    };
-    for (const QString &dir : candidates)
-        if (!dir.isEmpty() && socketPathFits(dir, name))
-            return dir;
-    return QString();
-}
 
 // True when the process may still be running (it exists, though perhaps not as ours).
 bool processExists(qint64 pid)
@@ -230,13 +36,9 @@ bool processExists(qint64 pid)
 // True when a running instance of this user takes a connection on the socket.
 bool peerAnswers(const QString &socketPath)
 {
-    QLocalSocket socket;
-    socket.connectToServer(socketPath);
-    if (!socket.waitForConnected(500))
-        return false;
-    const bool ours = peerIsSameUser(socket.socketDescriptor());
-    socket.abort();
-    return ours;
+    LocalSocket socket;
+    return socket.connectTo(socketPath, QDeadlineTimer(500)) == LocalSocket::Connect::Connected
+           && peerIsSameUser(socket.descriptor());
 }
 
 // Removes what stands at path (a file, a link, an empty folder); false with the reason
@@ -257,29 +59,6 @@ bool removeInTheWay(const QString &path, QString *why)
 
 } // namespace
 
-QString SingleInstance::runtimeDirectory(const QString &settingsDir)
-{
-    const QByteArray env = qgetenv("XDG_RUNTIME_DIR");
-    // The runtime folder must be ours; others must not be able to plant names in it.
-    if (!env.isEmpty() && env.startsWith('/') && isPrivateFolderOfOurs(env, false)) {
-        struct stat st = {};
-        if (::stat(env.constData(), &st) == 0 && (st.st_mode & 0022) == 0)
-            return QFile::decodeName(env);
-    }
-    return privateFallbackFolder(settingsDir, instanceName(settingsDir));
-}
-
-QString SingleInstance::instanceName(const QString &settingsDir)
-{
-    QString dir = QFileInfo(settingsDir).canonicalFilePath();
-    if (dir.isEmpty())
-        dir = QDir(settingsDir).absolutePath();
-    const QString key = QString::number(::getuid()) + QLatin1Char(':') + userName()
-                        + QLatin1Char(':') + dir;
-    const QByteArray hash = QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256);
-    return QStringLiteral("skvt-") + QString::fromLatin1(hash.toHex().left(16));
-}
-
 SingleInstance::SingleInstance(const QString &settingsDir, QObject *parent)
     : SingleInstance(runtimeDirectory(settingsDir), instanceName(settingsDir), parent, settingsDir)
 {
@@ -289,18 +68,10 @@ SingleInstance::SingleInstance(const QString &dir, const QString &name, QObject 
                                const QString &settingsDir)
     : QObject(parent)
 {
-    QString base = dir;
-    if (!base.isEmpty() && !socketPathFits(base, name)) {
-        // A socket address holds only so much; a long runtime path falls back to our
-        // private folder.
-        base = privateFallbackFolder(settingsDir, name);
-    }
-    if (base.isEmpty()) {
-        m_error = QStringLiteral("There is no private runtime folder for the instance lock.");
-        return;
-    }
-    m_lockPath = base + QLatin1Char('/') + name + QLatin1String(".lock");
-    m_socketPath = base + QLatin1Char('/') + name + QLatin1String(".socket");
+    const Paths paths = pathsFor(dir, name, settingsDir);
+    m_lockPath = paths.lock;
+    m_socketPath = paths.socket;
+    m_error = paths.error;
 }
 
 bool SingleInstance::tryBecomeFirst()
@@ -364,12 +135,11 @@ bool SingleInstance::tryBecomeFirst()
 
 class StarterConnection : public QObject {
 public:
-    StarterConnection(SingleInstance *owner, QLocalSocket *socket)
-        : QObject(owner), m_owner(owner), m_socket(socket)
+    StarterConnection(SingleInstance *owner, int fd)
+        : QObject(owner), m_owner(owner), m_notifier(fd, QSocketNotifier::Read)
     {
         ++m_owner->m_connections;
-        m_socket->setParent(this);
-        m_socket->setReadBufferSize(StarterFrame::HeaderSize + StarterFrame::MaxPayload);
+        m_socket.adopt(fd);
         // Each frame must arrive whole within the limit, counted from the connection or
         // from the last answer: a peer that trickles bytes cannot hold its place forever.
         m_idle.setSingleShot(true);
@@ -381,20 +151,22 @@ public:
             else
                 drop(QStringLiteral("idle too long"));
         });
-        connect(m_socket, &QLocalSocket::readyRead, this, &StarterConnection::onReadyRead);
-        connect(m_socket, &QLocalSocket::disconnected, this, &StarterConnection::finish);
+        connect(&m_notifier, &QSocketNotifier::activated, this, &StarterConnection::onReadable);
         m_idle.start();
     }
-    ~StarterConnection() override { --m_owner->m_connections; }
+    ~StarterConnection() override
+    {
+        m_notifier.setEnabled(false); // before its descriptor closes
+        --m_owner->m_connections;
+    }
 
     void start()
     {
-        if (!peerIsSameUser(m_socket->socketDescriptor())) {
+        if (!peerIsSameUser(m_socket.descriptor())) {
             drop(QStringLiteral("peer of another user"));
             return;
         }
-        if (m_socket->bytesAvailable() > 0)
-            onReadyRead();
+        onReadable();
     }
 
     void drop(const QString &why)
@@ -403,7 +175,6 @@ public:
             return;
         qCDebug(lcInstance) << "refused:" << why;
         Q_EMIT m_owner->refused(why);
-        m_socket->abort();
         finish();
     }
 
@@ -412,45 +183,68 @@ private:
     {
         m_done = true;
         m_idle.stop();
+        m_notifier.setEnabled(false);
+        m_socket.close();
         if (!m_busy)
             deleteLater();
     }
 
-    void onReadyRead()
+    void onReadable()
     {
-        if (m_done || m_busy)
+        if (m_done)
             return;
-        const qint64 room = StarterFrame::HeaderSize + StarterFrame::MaxPayload - m_buffer.size();
-        if (room > 0)
-            m_buffer.append(m_socket->read(room));
+        if (m_busy) {
+            // A handler runs: notice a hang-up meanwhile, and leave what else came until
+            // it is done (the notifier would fire again and again for it).
+            if (m_socket.hasHungUp())
+                finish();
+            else
+                m_notifier.setEnabled(false);
+            return;
+        }
         for (;;) {
+            const qsizetype room = StarterFrame::HeaderSize + StarterFrame::MaxPayload - m_buffer.size();
+            const LocalSocket::Read r = room > 0 ? m_socket.readSome(m_buffer, room, QDeadlineTimer(0))
+                                                 : LocalSocket::Read::TimedOut;
+            if (!handleBuffered())
+                return;
+            if (r == LocalSocket::Read::HungUp) {
+                finish();
+                return;
+            }
+            if (r == LocalSocket::Read::TimedOut)
+                return; // nothing more for now
+        }
+    }
+
+    // Handles the whole frames that have arrived; false when the connection ended.
+    bool handleBuffered()
+    {
+        while (!m_buffer.isEmpty()) {
             StarterFrame::Request request;
             qsizetype consumed = 0;
             QString why;
             const auto status = StarterFrame::decodeRequest(m_buffer, request, consumed, &why);
             if (status == StarterFrame::Status::Refused) {
                 drop(why);
-                return;
+                return false;
             }
             if (status == StarterFrame::Status::Incomplete) {
-                if (m_buffer.size() >= StarterFrame::HeaderSize + StarterFrame::MaxPayload)
+                if (m_buffer.size() >= StarterFrame::HeaderSize + StarterFrame::MaxPayload) {
                     drop(QStringLiteral("frame too long"));
-                return;
+                    return false;
+                }
+                return true;
             }
             m_buffer.remove(0, consumed);
             if (++m_frames > MaxFramesPerConnection) {
                 drop(QStringLiteral("too many frames"));
-                return;
+                return false;
             }
             if (!handle(request))
-                return;
-            // More may be waiting behind the frame just handled.
-            const qint64 more = StarterFrame::HeaderSize + StarterFrame::MaxPayload - m_buffer.size();
-            if (more > 0 && m_socket->bytesAvailable() > 0)
-                m_buffer.append(m_socket->read(more));
-            if (m_buffer.isEmpty())
-                return;
+                return false;
         }
+        return true;
     }
 
     // Runs the handler and answers; false when the connection ended meanwhile.
@@ -477,15 +271,20 @@ private:
             deleteLater();
             return false;
         }
-        m_socket->write(StarterFrame::encodeAnswer(request.kind, answer));
-        m_socket->flush();
+        // The answer is a few bytes into an empty buffer: it goes at once, or the peer is gone.
+        if (!m_socket.writeAll(StarterFrame::encodeAnswer(request.kind, answer), QDeadlineTimer(0))) {
+            finish();
+            return false;
+        }
+        m_notifier.setEnabled(true);
         m_idle.start();
         Q_EMIT m_owner->answered(int(request.kind));
         return true;
     }
 
     SingleInstance *m_owner;
-    QLocalSocket *m_socket;
+    LocalSocket m_socket;
+    QSocketNotifier m_notifier;
     QTimer m_idle;
     QByteArray m_buffer;
     int m_frames = 0;
@@ -499,10 +298,12 @@ SingleInstance::~SingleInstance()
     const QObjectList kids = children();
     for (QObject *child : kids)
         delete dynamic_cast<StarterConnection *>(child);
-    if (m_server) {
-        m_server->close(); // removes the socket file
-        delete m_server;
-        m_server = nullptr;
+    if (m_listenFd >= 0) {
+        delete m_listenNotifier;
+        m_listenNotifier = nullptr;
+        ::close(m_listenFd);
+        m_listenFd = -1;
+        ::unlink(QFile::encodeName(m_socketPath).constData());
     }
     if (m_lock)
         m_lock->unlock();
@@ -512,12 +313,7 @@ bool SingleInstance::listen()
 {
     if (m_socketPath.isEmpty())
         return false;
-    if (!m_server) {
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        connect(m_server, &QLocalServer::newConnection, this, &SingleInstance::onNewConnection);
-    }
-    if (m_server->isListening())
+    if (m_listenFd >= 0)
         return true;
     // We hold the lock, so whatever is at the socket's name was left by a crashed
     // instance or planted: it goes, unless it cannot.
@@ -529,125 +325,48 @@ bool SingleInstance::listen()
         m_blocked = true;
         return false;
     }
-    if (!m_server->listen(m_socketPath)) {
-        m_error = QStringLiteral("Cannot listen on %1: %2").arg(m_socketPath, m_server->errorString());
+    const QByteArray name = QFile::encodeName(m_socketPath);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (size_t(name.size()) >= sizeof addr.sun_path) {
+        m_error = QStringLiteral("Cannot listen on %1: the name is too long").arg(m_socketPath);
         return false;
     }
+    std::memcpy(addr.sun_path, name.constData(), size_t(name.size()));
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    // The socket is made for this user alone: the rights set before bind are its file's.
+    if (fd < 0 || ::fchmod(fd, 0600) != 0
+        || ::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0
+        || ::listen(fd, 50) != 0) {
+        m_error = QStringLiteral("Cannot listen on %1: %2")
+                      .arg(m_socketPath, QString::fromLocal8Bit(std::strerror(errno)));
+        if (fd >= 0)
+            ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
+    m_listenNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_listenNotifier, &QSocketNotifier::activated, this, &SingleInstance::onNewConnection);
     qCDebug(lcInstance).noquote() << "listening on" << m_socketPath;
     return true;
 }
 
 void SingleInstance::onNewConnection()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            return; // none waiting
+        }
         if (m_connections >= MaxConnections) {
             qCDebug(lcInstance) << "refused: too many connections";
             Q_EMIT refused(QStringLiteral("too many connections"));
-            socket->abort();
-            socket->deleteLater();
+            ::close(fd);
             continue;
         }
-        auto *c = new StarterConnection(this, socket);
+        auto *c = new StarterConnection(this, fd);
         c->start();
     }
-}
-
-namespace {
-
-// Waits for one answer frame; false when none came in time.
-bool readAnswer(QLocalSocket &socket, StarterFrame::Kind kind, const QDeadlineTimer &deadline,
-                qint32 &answer)
-{
-    QByteArray data;
-    for (;;) {
-        data.append(socket.read(StarterFrame::AnswerSize - data.size()));
-        const auto status = StarterFrame::decodeAnswer(data, kind, answer);
-        if (status == StarterFrame::Status::Complete)
-            return true;
-        if (status == StarterFrame::Status::Refused)
-            return false;
-        if (socket.bytesAvailable() > 0)
-            continue;
-        if (socket.state() != QLocalSocket::ConnectedState)
-            return false;
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0)
-            return false;
-        if (!socket.waitForReadyRead(int(left)) && socket.bytesAvailable() == 0)
-            return false;
-    }
-}
-
-bool sendFrame(QLocalSocket &socket, const QByteArray &frame, const QDeadlineTimer &deadline)
-{
-    if (socket.write(frame) != frame.size())
-        return false;
-    while (socket.bytesToWrite() > 0) {
-        const qint64 left = deadline.remainingTime();
-        if (left <= 0 || !socket.waitForBytesWritten(int(left)))
-            return false;
-    }
-    return true;
-}
-
-} // namespace
-
-SingleInstance::HandOffResult SingleInstance::handOff(const QString &socketPath,
-                                                      const std::optional<QString> &text,
-                                                      int timeoutMs)
-{
-    HandOffResult r;
-    const QDeadlineTimer deadline(timeoutMs);
-    QLocalSocket socket;
-    qint32 answer = 0;
-    for (bool turnedAway = false;; turnedAway = true) {
-        // The first instance may still be on its way to listening: try again until the
-        // limit. After it turned this start away (all its places were taken) it is
-        // listening, so a refused connection now means it has gone.
-        for (;;) {
-            socket.connectToServer(socketPath);
-            const qint64 left = deadline.remainingTime();
-            if (socket.waitForConnected(int(qMax<qint64>(left, 0))))
-                break;
-            socket.abort();
-            if (turnedAway || deadline.hasExpired()) {
-                r.error = QStringLiteral("no running instance answers");
-                return r;
-            }
-            QThread::msleep(quint64(qMin<qint64>(50, deadline.remainingTime())));
-        }
-        // Hand nothing to a process of another user that sits on our name.
-        if (!peerIsSameUser(socket.socketDescriptor())) {
-            socket.abort();
-            r.error = QStringLiteral("the socket belongs to another user");
-            return r;
-        }
-        r.connected = true;
-        const bool sent =
-            sendFrame(socket, StarterFrame::encodeRequest(StarterFrame::Activate), deadline);
-        if (sent && readAnswer(socket, StarterFrame::Activate, deadline, answer))
-            break;
-        // Hung up on before any answer: every place was taken; try again while there is
-        // time. A silent instance keeps the connection until the limit instead.
-        const bool hungUp = socket.state() != QLocalSocket::ConnectedState;
-        socket.abort();
-        if (!hungUp || deadline.hasExpired()) {
-            r.error = QStringLiteral("the running instance did not answer in time");
-            return r;
-        }
-        QThread::msleep(quint64(qMin<qint64>(100, deadline.remainingTime())));
-    }
-    r.activated = true;
-    if (text) {
-        if (!sendFrame(socket, StarterFrame::encodeRequest(StarterFrame::Message, *text), deadline)
-            || !readAnswer(socket, StarterFrame::Message, deadline, answer)) {
-            r.error = QStringLiteral("the running instance did not answer in time");
-            socket.abort();
-            return r;
-        }
-        r.delivered = true;
-        r.answer = answer;
-    }
-    socket.disconnectFromServer();
-    return r;
 }

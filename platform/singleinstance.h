@@ -26,8 +26,7 @@
 #include <memory>
 #include <optional>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace StarterFrame {
 
@@ -82,6 +81,16 @@ public:
     // private folder of ours in the settings folder, else in the user's cache folder);
     // empty when there is none.
     static QString runtimeDirectory(const QString &settingsDir);
+    // Where the lock and the socket named name go in folder dir, as the constructors place
+    // them; both empty, with error set, when there is no private place for them.
+    struct Paths {
+        QString lock;
+        QString socket;
+        QString error;
+    };
+    static Paths pathsFor(const QString &dir, const QString &name, const QString &settingsDir);
+    // The socket of the instance for a settings folder; empty when there is none.
+    static QString socketPathFor(const QString &settingsDir);
 
     QString lockPath() const { return m_lockPath; }
     QString socketPath() const { return m_socketPath; }
@@ -122,6 +131,12 @@ public:
     // when text is set, hands it that text; the whole exchange ends within timeoutMs.
     static HandOffResult handOff(const QString &socketPath, const std::optional<QString> &text,
                                  int timeoutMs = HandOffTimeoutMs);
+    // The same, with the text made only once the running instance has answered the
+    // activation; when waitForListener is false, a socket nobody listens on ends the
+    // attempt at once (connected stays false) instead of being tried until the limit.
+    static HandOffResult handOffLazily(const QString &socketPath,
+                                       const std::function<std::optional<QString>()> &textFor,
+                                       int timeoutMs, bool waitForListener);
 
 Q_SIGNALS:
     // A connection was dropped because of what it sent (or who sent it).
@@ -136,7 +151,8 @@ private:
     QString m_lockPath;
     QString m_socketPath;
     std::unique_ptr<QLockFile> m_lock;
-    QLocalServer *m_server = nullptr;
+    int m_listenFd = -1;
+    QSocketNotifier *m_listenNotifier = nullptr;
     bool m_first = false;
     bool m_blocked = false;
     QString m_error;

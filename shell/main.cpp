@@ -7,7 +7,9 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char *argv[])
+// The program proper, loaded by the launcher once no running instance took the command
+// line (shell/launcher.cpp).
+extern "C" __attribute__((visibility("default"))) int skvt_program_main(int argc, char *argv[])
 {
     // Positions and stay-on-top need the X11 platform; Wayland sessions offer it too.
     const bool askX11 =

@@ -36,8 +36,6 @@
 #include <memory>
 #include <optional>
 
-Q_LOGGING_CATEGORY(lcStartup, "skvt.startup", QtInfoMsg)
-
 namespace {
 
 // A window whose reference is one of the shell's globals.
@@ -100,22 +98,6 @@ bool RequestClose()
     return Fakefrm->close();
 }
 
-bool isSlash(QChar c)
-{
-    return c == QLatin1Char('/');
-}
-
-// A relative name joined to the folder; the kernel resolves "." and "..".
-QString absoluteName(const QString &name, const QString &workingDir)
-{
-    if (name.isEmpty() || !QDir::isRelativePath(name) || workingDir.isEmpty())
-        return name;
-    QString dir = workingDir;
-    if (!isSlash(dir.back()))
-        dir += QLatin1Char('/');
-    return dir + name;
-}
-
 // Four digits as Mods holds them, for the log.
 QString ModuleSwitchText(const std::array<bool, 4> &flags)
 {
@@ -127,54 +109,12 @@ QString ModuleSwitchText(const std::array<bool, 4> &flags)
 
 } // namespace
 
-std::array<bool, 4> DecodeModuleFlags(const QString &mods)
-{
-    std::array<bool, 4> flags{};
-    for (int k = 0; k < 4; ++k)
-        flags[size_t(k)] = !(k < mods.size() && mods.at(k) == QLatin1Char('0'));
-    return flags;
-}
-
 int CountModules(const std::array<bool, 4> &flags)
 {
     int n = 0;
     for (bool on : flags)
         n += on ? 1 : 0;
     return n;
-}
-
-QString HandOffText(const QStringList &parameters, const QString &workingDir, bool *tooLong)
-{
-    if (tooLong)
-        *tooLong = false;
-    // A text that does not fit the frame is not handed over at all: cut, it would name
-    // another file.
-    const auto whole = [tooLong](const QString &text) {
-        if (text.size() <= StarterFrame::MaxTextLength)
-            return text;
-        if (tooLong)
-            *tooLong = true;
-        return QString();
-    };
-    if (parameters.isEmpty())
-        return QString();
-    const QString first = parameters.at(0);
-    const bool print = first.size() == 2 && first.at(0) == QLatin1Char('/')
-                       && (first.at(1) == QLatin1Char('p') || first.at(1) == QLatin1Char('P'));
-    if (print) {
-        const QString name = absoluteName(parameters.value(1), workingDir);
-        return whole(first + QLatin1Char(' ') + name);
-    }
-    // The receiver drops the first and the last character of a text in double quotes, so
-    // the name inside them is the one to complete.
-    if (first.startsWith(QLatin1Char('"'))) {
-        if (first.size() < 2)
-            return first;
-        const QString inner = first.mid(1, first.size() - 2);
-        const QString full = absoluteName(inner, workingDir);
-        return whole(QLatin1Char('"') + full + QLatin1Char('"'));
-    }
-    return whole(absoluteName(first, workingDir));
 }
 
 std::array<bool, 4> BuiltModules()
@@ -302,24 +242,6 @@ void ActivateApplication()
         }
     }
     qCDebug(lcStartup) << "activated:" << restored << "restored," << windows.size() << "visible";
-}
-
-void SecondStart(const QString &socketPath, const QStringList &parameters)
-{
-    std::optional<QString> text;
-    if (ModuleFlags[modEdit]) {
-        bool tooLong = false;
-        text = HandOffText(parameters, QDir::currentPath(), &tooLong);
-        if (tooLong) {
-            std::fprintf(stderr, "skvt: the file name is longer than %d characters and is not "
-                                 "handed to the running editor\n",
-                         StarterFrame::MaxTextLength);
-            text.reset();
-        }
-    }
-    const SingleInstance::HandOffResult r = SingleInstance::handOff(socketPath, text);
-    qCDebug(lcStartup).noquote() << "second start:" << (r.activated ? "activated" : "not activated")
-                                 << (r.delivered ? "delivered" : "not delivered") << r.error;
 }
 
 int ProgramStartup()

@@ -3,6 +3,8 @@
 // start to the running instance, and the windows of the run, created in one fixed order
 // and destroyed in the reverse order.
 
+#include "shell/secondstart.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,6 @@ class QWidget;
 inline constexpr char ApplicationTitle[] = "Skyvane Vantoro";
 inline constexpr char StarterCaption[] = "Vantoro Starter";
 
-// Key Mods of section Settings: switch k (menu, editor, Run, alarm) is off exactly when the
-// k-th character is "0"; a missing character switches its module on.
-std::array<bool, 4> DecodeModuleFlags(const QString &mods);
 int CountModules(const std::array<bool, 4> &flags);
 // Which modules have their windows in this build (menu, editor, Run, alarm).
 std::array<bool, 4> BuiltModules();
@@ -25,13 +24,6 @@ std::array<bool, 4> BuiltModules();
 // built, so that no button or menu item opens nothing. Mods itself keeps its value.
 std::array<bool, 4> ModulesForRun(const std::array<bool, 4> &stored,
                                   const std::array<bool, 4> &built);
-
-// What a second start hands to the running instance: its first parameter, or, when that is
-// "/P" in any case, "/P", a blank and the second parameter; a relative file name is made
-// absolute against workingDir first (the running instance has a folder of its own). A text
-// of more than 255 characters is empty, with *tooLong set: it is not handed over.
-QString HandOffText(const QStringList &parameters, const QString &workingDir,
-                    bool *tooLong = nullptr);
 
 // The windows of a run, in the order of their creation. The starter window must be first
 // (its creation resets the flags that later windows set), the bar second (it takes the
@@ -81,11 +73,6 @@ void ShowForm(QWidget *form);
 // The running instance's answer to a second start: its windows come to the front, the
 // minimized ones restored, else the visible ones raised.
 void ActivateApplication();
-
-// The second start: asks the running instance (reached at socketPath) to come to the
-// front and, when the editor switch is on, hands it the parameters' text. Never writes the
-// settings file and creates no window.
-void SecondStart(const QString &socketPath, const QStringList &parameters);
 
 // The program's main block; the result is the process's exit code (0).
 int ProgramStartup();

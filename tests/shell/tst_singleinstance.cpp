@@ -192,6 +192,8 @@ private Q_SLOTS:
     void secondStartHandsOver_data();
     void secondStartHandsOver();
     void secondStartWithEditorOffSendsNothing();
+    void secondStartLoadsToolkitOnlyForItsOptions_data();
+    void secondStartLoadsToolkitOnlyForItsOptions();
     void hungFirstInstanceCannotHangTheSecond();
     void staleLockAfterKilledInstance();
     void plantedFilesDoNotStopTheProgram_data();
@@ -952,6 +954,9 @@ void TestSingleInstance::secondStartHandsOver_data()
     QTest::newRow("print request") << QStringList{"/p", "report.txt"} << "/p %1/report.txt";
     QTest::newRow("absolute name") << QStringList{"/etc/hostname"} << "/etc/hostname";
     QTest::newRow("no parameters") << QStringList() << "";
+    // A toolkit option leaves the command line to the program, which takes the option off.
+    QTest::newRow("toolkit option") << QStringList{"-platform", "offscreen", "notes.txt"}
+                                    << "%1/notes.txt";
 }
 
 void TestSingleInstance::secondStartHandsOver()
@@ -1014,6 +1019,42 @@ void TestSingleInstance::secondStartWithEditorOffSendsNothing()
     QVERIFY(first.waitForLog("skvt.startup: activated:"));
     QTest::qWait(200);
     QVERIFY(!first.log().contains("starter message"));
+}
+
+void TestSingleInstance::secondStartLoadsToolkitOnlyForItsOptions_data()
+{
+    QTest::addColumn<QStringList>("parameters");
+    QTest::addColumn<bool>("toolkit");
+
+    QTest::newRow("file name") << QStringList{"notes.txt"} << false;
+    QTest::newRow("toolkit option") << QStringList{"-platform", "offscreen", "notes.txt"} << true;
+}
+
+// A second start that hands over a plain command line loads QtCore alone; one with a
+// toolkit option loads the program, which reads the option.
+void TestSingleInstance::secondStartLoadsToolkitOnlyForItsOptions()
+{
+    QFETCH(QStringList, parameters);
+    QFETCH(bool, toolkit);
+    writeSettings("[Settings]\nMods=0100\nShowSplash=0\n");
+    Program first(programEnvironment(), m_home->path());
+    QVERIFY2(first.waitForLog("skvt.startup: first idle"), first.log().constData());
+    // The first instance is held, so the second one waits for its answer meanwhile.
+    QCOMPARE(::kill(pid_t(first.pid()), SIGSTOP), 0);
+    Program second(programEnvironment(), m_work->path(), parameters);
+    QVERIFY(second.process().waitForStarted(5000));
+    QTest::qWait(500);
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(second.pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    const QByteArray mapped = maps.readAll();
+    QCOMPARE(::kill(pid_t(first.pid()), SIGCONT), 0);
+    QVERIFY(mapped.contains("libQt6Core.so"));
+    QCOMPARE(mapped.contains("libQt6Gui.so"), toolkit);
+    QCOMPARE(mapped.contains("libskvt-program.so"), toolkit);
+    QVERIFY(second.process().waitForFinished(10000));
+    QCOMPARE(second.process().exitCode(), 0);
+    QVERIFY2(second.log().contains("second start: activated delivered"), second.log().constData());
+    QVERIFY(first.waitForLog("starter message: " + QFile::encodeName(m_work->path()) + "/notes.txt"));
 }
 
 void TestSingleInstance::hungFirstInstanceCannotHangTheSecond()
