@@ -1,6 +1,7 @@
 #include "platform/screencursor.h"
 
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QPixmap>
 
 namespace {
@@ -25,10 +26,14 @@ QCursor cursorFor(ScreenCursor shape)
 
 QCursor loadCursor(const char *resource, int hotX, int hotY, Qt::CursorShape fallback)
 {
-    const QPixmap pm(QString::fromLatin1(resource));
-    if (pm.isNull())
+    // Our cursors are PNG pictures: read them as such, so that no image-format plugin is
+    // loaded to guess the format from the content.
+    QImageReader reader(QString::fromLatin1(resource), "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (image.isNull())
         return QCursor(fallback);
-    return QCursor(pm, hotX, hotY);
+    return QCursor(QPixmap::fromImage(image), hotX, hotY);
 }
 } // namespace
 
