@@ -3,6 +3,7 @@
 #include "alarms/alarmhistory.h"
 #include "alarms/alarmrecord.h"
 #include "platform/dateformat.h"
+#include "platform/deferredicon.h"
 #include "platform/fontmap.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
@@ -55,6 +56,8 @@ TAlarmDofrm::TAlarmDofrm(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // The glyph is read when first painted.
+    BrowseBtn->setIcon(DeferredIcon(QStringLiteral(":/icons/alarm-browse.svg")));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setFixedSize(size());

@@ -6,6 +6,7 @@
 #include "alarms/alarmvalues.h"
 #include "controls/picturerowdelegate.h"
 #include "platform/dateformat.h"
+#include "platform/deferredicon.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
@@ -33,6 +34,11 @@ TAlarmfrm::TAlarmfrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    // The glyphs are read when first painted, so a hidden window reads none.
+    sbNew->setIcon(DeferredIcon(QStringLiteral(":/icons/alarm-new.svg")));
+    sbEdit->setIcon(DeferredIcon(QStringLiteral(":/icons/alarm-props.svg")));
+    sbDelete->setIcon(DeferredIcon(QStringLiteral(":/icons/alarm-delete.svg")));
+    sbClose->setIcon(DeferredIcon(QStringLiteral(":/icons/alarm-close.svg")));
     SetModuleWindowFlags(this);
     Alarmfrm = this;
     ModuleWindows[modAlarm] = this;

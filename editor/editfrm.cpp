@@ -1,5 +1,6 @@
 #include "editor/editfrm.h"
 
+#include "platform/deferredicon.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/screencursor.h"
@@ -66,6 +67,18 @@ TEditfrm::TEditfrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    // The glyphs are read when first painted, so a hidden window reads none.
+    sbNew->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-new.svg")));
+    sbOpen->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-open.svg")));
+    sbSave->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-save.svg")));
+    sbPrint->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-print.svg")));
+    sbCut->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-cut.svg")));
+    sbCopy->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-copy.svg")));
+    sbPaste->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-paste.svg")));
+    sbFind->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-find.svg")));
+    sbWrap->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-wrap.svg")));
+    sbEWrap->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-ewrap.svg")));
+    sbClose->setIcon(DeferredIcon(QStringLiteral(":/glyphs/edit-close.svg")));
     SetModuleWindowFlags(this);
     Editfrm = this;
     ModuleWindows[modEdit] = this;

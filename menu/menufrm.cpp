@@ -4,6 +4,7 @@
 #include "menu/pmimport.h"
 #include "menu/propsfrm.h"
 #include "menu/xferfrm.h"
+#include "platform/deferredicon.h"
 #include "platform/fontmap.h"
 #include "platform/iconsource.h"
 #include "platform/inifile.h"
@@ -104,6 +105,12 @@ TMenufrm::TMenufrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    // The glyphs are read when first painted, so a hidden window reads none.
+    sbNew->setIcon(DeferredIcon(QStringLiteral(":/icons/menu-new.svg")));
+    sbEdit->setIcon(DeferredIcon(QStringLiteral(":/icons/menu-props.svg")));
+    sbStart->setIcon(DeferredIcon(QStringLiteral(":/icons/menu-back.svg")));
+    sbHome->setIcon(DeferredIcon(QStringLiteral(":/icons/menu-home.svg")));
+    sbClose->setIcon(DeferredIcon(QStringLiteral(":/icons/menu-close.svg")));
     SetModuleWindowFlags(this);
     ::Menufrm = this;
     ModuleWindows[modMenu] = this;

@@ -8,6 +8,7 @@
 #include "common/modulefonts.h"
 #include "common/programbrowse.h"
 #include "common/utils.h"
+#include "platform/deferredicon.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
@@ -35,6 +36,12 @@ TRunfrm::TRunfrm(QWidget *parent)
     : QMainWindow(parent)
 {
     setupUi(this);
+    // The glyphs are read when first painted, so a hidden window reads none.
+    sbNew->setIcon(DeferredIcon(QStringLiteral(":/icons/run-new.svg")));
+    sbDOS->setIcon(DeferredIcon(QStringLiteral(":/icons/run-dos.svg")));
+    sbYour->setIcon(DeferredIcon(QStringLiteral(":/icons/run-yours.svg")));
+    sbRun->setIcon(DeferredIcon(QStringLiteral(":/icons/run-open.svg")));
+    sbClose->setIcon(DeferredIcon(QStringLiteral(":/icons/run-close.svg")));
     SetModuleWindowFlags(this);
     Runfrm = this;
     ModuleWindows[modRun] = this;

@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/utils.h"
 #include "platform/dateformat.h"
+#include "platform/deferredicon.h"
 #include "platform/fontmap.h"
 #include "platform/inifile.h"
 #include "platform/screencursor.h"
@@ -114,6 +115,12 @@ TMainfrm::TMainfrm(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setupUi(this);
+    // The glyphs are read when first painted, so a hidden window reads none.
+    sbMenu->setIcon(DeferredIcon(QStringLiteral(":/glyphs/bar-menu.svg")));
+    sbEdit->setIcon(DeferredIcon(QStringLiteral(":/glyphs/bar-edit.svg")));
+    sbRun->setIcon(DeferredIcon(QStringLiteral(":/glyphs/bar-run.svg")));
+    sbAlarm->setIcon(DeferredIcon(QStringLiteral(":/glyphs/bar-alarm.svg")));
+    sbExit->setIcon(DeferredIcon(QStringLiteral(":/glyphs/bar-exit.svg")));
     Mainfrm = this;
     // A stay-on-top bar is rarely the active window, and in floating-icon mode the date
     // and memory are shown only by the hint: hints show whether it is active or not.
