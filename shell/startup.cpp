@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "shell/splashscreen.h"
 #include "platform/atomicfile.h"
+#include "platform/deferredicon.h"
 #include "platform/inifile.h"
 #include "platform/paths.h"
 #include "platform/screencursor.h"
@@ -305,6 +306,9 @@ int ProgramStartup()
     ModuleCount = CountModules(ModuleFlags);
     qCDebug(lcStartup).noquote() << "modules for this run:" << ModuleSwitchText(ModuleFlags)
                                  << "stored:" << ModuleSwitchText(PendingModuleFlags);
+
+    // Pictures that windows take at creation but may never show are read when shown.
+    DeferStyleIcons();
 
     // 5. The title screen.
     setScreenCursor(ScreenCursor::HourGlass);
