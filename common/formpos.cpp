@@ -3,9 +3,13 @@
 #include "common/utils.h"
 #include "platform/inifile.h"
 
+#include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <limits>
 #include <optional>
@@ -192,6 +196,69 @@ QRect ScreenHolding(const QRect &frame)
     return best ? best->geometry() : QRect(QPoint(0, 0), screenSize());
 }
 
+namespace {
+
+// A window shown for the first time has no frame yet: the window manager adds it after the
+// window is mapped, and until then a move places the window's inside where its frame should
+// go (its title bar then lies above a top of 0). This puts the frame where it was meant to
+// be once the frame is known, and pulls the framed window back inside the screen.
+class FramePlacement : public QObject {
+public:
+    FramePlacement(QWidget *form, const QPoint &frameTopLeft)
+        : QObject(form), m_form(form), m_window(form->windowHandle()), m_want(frameTopLeft),
+          m_until(2000)
+    {
+        // Moves reach the window, its first exposure (once framed) only its native side.
+        form->installEventFilter(this);
+        if (m_window)
+            m_window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!m_form || (watched != m_form && watched != m_window))
+            return false;
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Hide || m_until.hasExpired()) {
+            finish();
+        } else if (type == QEvent::Move || type == QEvent::Expose || type == QEvent::Show) {
+            const QWindow *window = m_form->windowHandle();
+            if (window && !window->frameMargins().isNull()) {
+                finish();
+                if (m_form->pos() != m_want)
+                    m_form->move(m_want);
+                KeepFormOnScreen(m_form); // now with the frame's real size
+            }
+        }
+        return false;
+    }
+
+private:
+    void finish()
+    {
+        m_form->removeEventFilter(this);
+        if (m_window)
+            m_window->removeEventFilter(this);
+        deleteLater();
+    }
+
+    QPointer<QWidget> m_form;
+    QPointer<QWindow> m_window;
+    QPoint m_want;
+    QDeadlineTimer m_until;
+};
+
+bool hasFramePlacement(const QWidget *form)
+{
+    for (const QObject *child : form->children())
+        if (dynamic_cast<const FramePlacement *>(child))
+            return true;
+    return false;
+}
+
+} // namespace
+
 void KeepFormOnScreen(QWidget *form)
 {
     if (!form || (form->windowState() & Qt::WindowMaximized))
@@ -209,6 +276,12 @@ void KeepFormOnScreen(QWidget *form)
         top = bottom - frame.height();
     if (left != form->x() || top != form->y())
         form->move(left, top);
+    // Not framed yet: place the frame again once the window manager has added it.
+    const QWindow *window = form->windowHandle();
+    if (window && window->isTopLevel() && window->frameMargins().isNull()
+        && !(form->windowFlags() & Qt::FramelessWindowHint)
+        && !hasFramePlacement(form))
+        new FramePlacement(form, QPoint(left, top));
 }
 
 void SetModuleWindowFlags(QWidget *form)
