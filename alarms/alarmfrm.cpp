@@ -207,10 +207,14 @@ QPoint TAlarmfrm::RowTextOrigin(const QRect &row) const
 QPixmap TAlarmfrm::RowPicture(AlarmPicture picture) const
 {
     switch (picture) {
-    case AlarmPicture::Alarm: return menubmp->pixmap();
-    case AlarmPicture::DisabledAlarm: return menuxbmp->pixmap();
-    case AlarmPicture::Program: return itembmp->pixmap();
-    case AlarmPicture::DisabledProgram: return itemxbmp->pixmap();
+    case AlarmPicture::Alarm:
+        return HeldPicture(menubmp, QStringLiteral(":/icons/alarm-row-alarm.svg"));
+    case AlarmPicture::DisabledAlarm:
+        return HeldPicture(menuxbmp, QStringLiteral(":/icons/alarm-row-alarm-off.svg"));
+    case AlarmPicture::Program:
+        return HeldPicture(itembmp, QStringLiteral(":/icons/alarm-row-program.svg"));
+    case AlarmPicture::DisabledProgram:
+        return HeldPicture(itemxbmp, QStringLiteral(":/icons/alarm-row-program-off.svg"));
     }
     return QPixmap();
 }

@@ -135,8 +135,6 @@ void TMenufrm::FormCreate()
 {
     m_creating = true;
     m_refocusList = true;
-    m_menuBmp = menubmp->pixmap();
-    m_itemBmp = itembmp->pixmap();
     ListBox1->setItemDelegate(new MenuRowDelegate(this));
     ListBox1->setScrollWidthHorzUse(false);
     ListBox1->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -476,7 +474,9 @@ QPixmap TMenufrm::rowPicture(int row) const
     if (!item)
         return QPixmap();
     if (!Icons)
-        return rowKind(row) == MenuRowKind::Submenu ? m_menuBmp : m_itemBmp;
+        return rowKind(row) == MenuRowKind::Submenu
+                   ? HeldPicture(menubmp, QStringLiteral(":/icons/menu-small-submenu.svg"))
+                   : HeldPicture(itembmp, QStringLiteral(":/icons/menu-small-item.svg"));
     if (const QVariant file = item->data(IconFileRole); file.isValid()) {
         // Read now, the first time the row is shown; a file without the icon gives the
         // kind's own picture.

@@ -179,6 +179,4 @@ private:
     bool m_creating = false;
     int m_menuFontMin = 8;
     int m_menuFontMax = 18;
-    QPixmap m_menuBmp;
-    QPixmap m_itemBmp;
 };

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QHash>
 #include <QIconEngine>
+#include <QLabel>
 #include <QPointer>
 #include <QProxyStyle>
 #include <QStyle>
@@ -159,6 +160,18 @@ public:
 QIcon DeferredIcon(const QString &resource)
 {
     return QIcon(new DeferredIconEngine(fileSource(resource)));
+}
+
+QPixmap HeldPicture(QLabel *holder, const QString &resource)
+{
+    if (!holder)
+        return QPixmap(resource);
+    QPixmap picture = holder->pixmap();
+    if (picture.isNull()) {
+        picture = QPixmap(resource);
+        holder->setPixmap(picture);
+    }
+    return picture;
 }
 
 void DeferStyleIcons()

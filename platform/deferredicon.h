@@ -5,11 +5,18 @@
 // so it looks the same and stays sharp at every scale.
 
 #include <QIcon>
+#include <QPixmap>
 #include <QString>
+
+class QLabel;
 
 // The icon of one of our SVG pictures (a resource name such as ":/glyphs/bar-menu.svg").
 // All icons of one file share one picture, read once.
 QIcon DeferredIcon(const QString &resource);
+
+// The picture that a hidden label of a window holds for the window's rows: read into the
+// label at its first use (not when the window is made) and kept there.
+QPixmap HeldPicture(QLabel *holder, const QString &resource);
 
 // Makes the application's style hand out the few pictures of its own that windows take at
 // creation (the menu bar's overflow arrow) in the same deferred way. Call once, after the

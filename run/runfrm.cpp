@@ -285,7 +285,8 @@ void TRunfrm::InsertHistoryRow(int index, const QString &text)
 {
     ListBox1->insertString(index, text);
     if (QListWidgetItem *item = ListBox1->item(index))
-        item->setData(Qt::DecorationRole, itembmp->pixmap());
+        item->setData(Qt::DecorationRole,
+                      HeldPicture(itembmp, QStringLiteral(":/icons/run-item.svg")));
 }
 
 void TRunfrm::AddToHistory(const QString &text)
