@@ -162,6 +162,21 @@ QIcon DeferredIcon(const QString &resource)
     return QIcon(new DeferredIconEngine(fileSource(resource)));
 }
 
+QIcon DeferredIcon(std::function<QIcon()> make)
+{
+    return QIcon(new DeferredIconEngine(std::make_shared<Source>(std::move(make))));
+}
+
+QIcon ProgramIcon()
+{
+    return DeferredIcon(QStringLiteral(":/icons/skvt.svg"));
+}
+
+QPixmap ProgramPicture()
+{
+    return ProgramIcon().pixmap(QSize(32, 32), 1.0);
+}
+
 QPixmap HeldPicture(QLabel *holder, const QString &resource)
 {
     if (!holder)

@@ -8,15 +8,25 @@
 #include <QPixmap>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
 
 // The icon of one of our SVG pictures (a resource name such as ":/glyphs/bar-menu.svg").
 // All icons of one file share one picture, read once.
 QIcon DeferredIcon(const QString &resource);
 
+// The program's own icon, and its picture at the picture's own size (32 x 32) as an image
+// file of it would give.
+QIcon ProgramIcon();
+QPixmap ProgramPicture();
+
 // The picture that a hidden label of a window holds for the window's rows: read into the
 // label at its first use (not when the window is made) and kept there.
 QPixmap HeldPicture(QLabel *holder, const QString &resource);
+
+// An icon that make() gives at the icon's first use.
+QIcon DeferredIcon(std::function<QIcon()> make);
 
 // Makes the application's style hand out the few pictures of its own that windows take at
 // creation (the menu bar's overflow arrow) in the same deferred way. Call once, after the

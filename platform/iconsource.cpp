@@ -1,5 +1,6 @@
 #include "platform/iconsource.h"
 
+#include "platform/deferredicon.h"
 #include "platform/desktopentry.h"
 #include "platform/iconformats.h"
 
@@ -768,7 +769,10 @@ QImage programIconImage(int index)
 
 QIcon programIcon(int index)
 {
-    return toIcon(programIconImage(index));
+    if (index < 0 || index > 2)
+        return {};
+    // Rendered at the icon's first use: the menu's rows take these icons when it is made.
+    return DeferredIcon([index] { return toIcon(programIconImage(index)); });
 }
 
 QString findThemeIcon(const QString &name)

@@ -169,7 +169,7 @@ TMainfrm::~TMainfrm()
 void TMainfrm::FormCreate()
 {
     setWindowTitle(QStringLiteral("Vantoro"));
-    const QPixmap icon = QIcon(QStringLiteral(":/icons/skvt.svg")).pixmap(32, 32);
+    const QPixmap icon = ProgramIcon().pixmap(32, 32);
     Image1->setPixmap(icon);
     Image1->resize(icon.isNull() ? QSize(32, 32) : icon.size());
 

@@ -1,5 +1,6 @@
 #include "shell/splashscreen.h"
 #include "common/globals.h"
+#include "platform/deferredicon.h"
 #include "platform/fontmap.h"
 #include "platform/screencursor.h"
 #include "platform/services.h"
@@ -54,6 +55,11 @@ TSplashScreen::TSplashScreen(QWidget *parent)
     : QDialog(parent)
 {
     setupUi(this);
+    // The program's picture at its own size, which the labels scale: drawn through the icon
+    // that the bar and the windows share, so that the file is read once.
+    const QPixmap picture = ProgramPicture();
+    Image1->setPixmap(picture);
+    Logo->setPixmap(picture);
     setObjectName(QStringLiteral("SplashScreen"));
     mapStoredFaces(this);
 

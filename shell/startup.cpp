@@ -271,7 +271,7 @@ int ProgramStartup()
         std::_Exit(0);
     }
     // Only the first start shows windows, so only it loads their icon.
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/skvt.svg")));
+    QApplication::setWindowIcon(ProgramIcon());
     instance->onActivate = &ActivateApplication;
     instance->onStarterMessage = [](QString &text) { return Fakefrm ? Fakefrm->WMStarter(text) : 0; };
     if (!instance->isBlocked() && !instance->listen())

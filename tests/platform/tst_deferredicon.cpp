@@ -21,6 +21,7 @@ private slots:
     void samePicture();
     void sharedAndIndependent();
     void missingFile();
+    void programPicture();
     void styleArrow();
 };
 
@@ -92,6 +93,17 @@ void tst_DeferredIcon::missingFile()
     const QIcon icon = DeferredIcon(QStringLiteral(":/glyphs/no-such-glyph.svg"));
     QVERIFY(icon.isNull());
     QVERIFY(icon.pixmap(20).isNull());
+}
+
+void tst_DeferredIcon::programPicture()
+{
+    // The same picture as the image file read at its own size.
+    const QPixmap fromFile(QStringLiteral(":/icons/skvt.svg"));
+    const QPixmap picture = ProgramPicture();
+    QCOMPARE(picture.size(), fromFile.size());
+    QCOMPARE(picture.devicePixelRatio(), fromFile.devicePixelRatio());
+    QVERIFY(imageOf(picture) == imageOf(fromFile));
+    QCOMPARE(imageOf(ProgramIcon().pixmap(32)), imageOf(QIcon(QStringLiteral(":/icons/skvt.svg")).pixmap(32)));
 }
 
 void tst_DeferredIcon::styleArrow()
