@@ -27,6 +27,42 @@ QString digits(int value, int width)
     return QStringLiteral("%1").arg(value, width, 10, QLatin1Char('0'));
 }
 
+// The same digits appended, without the general formatter (dates are written for every
+// re-dated record of a load).
+void appendDigits(QString &out, int value, int width)
+{
+    if (value < 0) {
+        out += digits(value, width);
+        return;
+    }
+    char buf[16];
+    int n = 0;
+    do {
+        buf[n++] = char('0' + value % 10);
+        value /= 10;
+    } while (value > 0);
+    for (int i = n; i < width; ++i)
+        out += QLatin1Char('0');
+    while (n > 0)
+        out += QLatin1Char(buf[--n]);
+}
+
+void appendEightDigitDate(QString &out, const AlarmDate &d)
+{
+    appendDigits(out, d.year, 4);
+    appendDigits(out, d.month, 2);
+    appendDigits(out, d.day, 2);
+}
+
+void appendDisplayDate(QString &out, const AlarmDate &d, QChar sep)
+{
+    appendDigits(out, d.year, 4);
+    out += sep;
+    appendDigits(out, d.month, 2);
+    out += sep;
+    appendDigits(out, d.day, 2);
+}
+
 } // namespace
 
 QString RepeatKindName(int kind)
@@ -38,9 +74,14 @@ QString RepeatKindName(int kind)
 
 QString RepeatSuffix(int kind)
 {
+    return RepeatSuffixText(kind);
+}
+
+QLatin1String RepeatSuffixText(int kind)
+{
     if (kind < 0 || kind >= RepeatKindCount)
-        return QString();
-    return QString::fromLatin1(kindSuffixes[kind]);
+        return QLatin1String();
+    return QLatin1String(kindSuffixes[kind]);
 }
 
 bool IsLeapYear(int year)
@@ -252,42 +293,89 @@ int AlarmRecordKind(QStringView record)
     return AlarmDigits(record, 17, 2).value_or(-1);
 }
 
-bool IsValidAlarmRecord(QStringView record)
+namespace {
+
+// The number in n digits from 0-based index i of a text long enough; -1 unless all are
+// ASCII digits.
+inline int digitsAt(const QChar *p, int i, int n)
+{
+    int value = 0;
+    for (int k = i; k < i + n; ++k) {
+        const char16_t c = p[k].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+inline bool isFlag(QChar c)
+{
+    return c == QLatin1Char('0') || c == QLatin1Char('1');
+}
+
+} // namespace
+
+std::optional<AlarmRecordFields> ReadAlarmRecord(QStringView record)
 {
     if (record.size() < MinAlarmRecordLength)
-        return false;
-    const QChar disabled = record.at(0);
-    const QChar program = record.at(15);
-    if ((disabled != QLatin1Char('0') && disabled != QLatin1Char('1'))
-        || (program != QLatin1Char('0') && program != QLatin1Char('1')))
-        return false;
-    const auto date = AlarmRecordDate(record);
-    const auto shown = AlarmDisplayDate(record);
-    if (!date || !IsValidAlarmDate(*date) || !shown || !IsValidAlarmDate(*shown))
-        return false;
-    const auto hour = AlarmDigits(record, 11, 2);
-    const auto minute = AlarmDigits(record, 13, 2);
-    if (!hour || *hour > 23 || !minute || *minute > 59 || !AlarmDigits(record, 15, 1))
-        return false;
-    const int kind = AlarmRecordKind(record);
-    return kind >= 0 && kind < RepeatKindCount;
+        return std::nullopt;
+    const QChar *p = record.data();
+    if (!isFlag(p[0]) || !isFlag(p[15]))
+        return std::nullopt;
+    // A field that is not digits reads -1, which no date, time or kind accepts.
+    AlarmRecordFields f;
+    f.date = AlarmDate{digitsAt(p, 2, 4), digitsAt(p, 6, 2), digitsAt(p, 8, 2)};
+    f.shown = AlarmDate{digitsAt(p, 18, 4), digitsAt(p, 23, 2), digitsAt(p, 26, 2)};
+    if (!IsValidAlarmDate(f.date) || !IsValidAlarmDate(f.shown))
+        return std::nullopt;
+    const int hour = digitsAt(p, 10, 2);
+    const int minute = digitsAt(p, 12, 2);
+    if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || digitsAt(p, 14, 1) < 0)
+        return std::nullopt;
+    f.kind = digitsAt(p, 16, 2);
+    if (f.kind < 0 || f.kind >= RepeatKindCount)
+        return std::nullopt;
+    return f;
+}
+
+bool IsValidAlarmRecord(QStringView record)
+{
+    return ReadAlarmRecord(record).has_value();
 }
 
 QString EightDigitDate(const AlarmDate &d)
 {
-    return digits(d.year, 4) + digits(d.month, 2) + digits(d.day, 2);
+    QString r;
+    r.reserve(8);
+    appendEightDigitDate(r, d);
+    return r;
 }
 
 QString DisplayDateText(const AlarmDate &d)
 {
-    const QChar sep = DateSeparator();
-    return digits(d.year, 4) + sep + digits(d.month, 2) + sep + digits(d.day, 2);
+    QString r;
+    r.reserve(10);
+    appendDisplayDate(r, d, DateSeparator());
+    return r;
 }
 
-QString RedatedAlarmRecord(const QString &record, const AlarmDate &date)
+QString RedatedAlarmRecord(QStringView record, const AlarmDate &date)
 {
-    QString r = record.left(2) + EightDigitDate(date) + record.mid(10, 8)
-        + DisplayDateText(date) + record.mid(28);
+    return RedatedAlarmRecord(record, date, DateSeparator());
+}
+
+QString RedatedAlarmRecord(QStringView record, const AlarmDate &date, QChar dateSeparator)
+{
+    // Built in one piece: positions 1-2, the date, 11-18, the display date, 29 on.
+    const QStringView tail = record.mid(28);
+    QString r;
+    r.reserve(28 + tail.size());
+    r += record.left(2);
+    appendEightDigitDate(r, date);
+    r += record.mid(10, 8);
+    appendDisplayDate(r, date, dateSeparator);
+    r += tail;
     r.truncate(MaxAlarmRecordLength);
     return r;
 }

@@ -39,6 +39,7 @@ constexpr int RepeatKindCount = 12;
 QString RepeatKindName(int kind);
 // Mark appended to a visible row ("  [Daily]"); empty for kind 0 and unknown kinds.
 QString RepeatSuffix(int kind);
+QLatin1String RepeatSuffixText(int kind);
 
 struct AlarmDate {
     int year = 0;
@@ -92,6 +93,14 @@ int AlarmRecordKind(QStringView record);
 // and a display date that exists. A hand-edited record that fails stays out of the
 // schedule.
 bool IsValidAlarmRecord(QStringView record);
+// What a load reads of a record the scheduler can handle, in one pass over its digits;
+// nothing for a record that IsValidAlarmRecord refuses.
+struct AlarmRecordFields {
+    AlarmDate date;   // positions 3-10
+    AlarmDate shown;  // the display date, 19-28
+    int kind = 0;     // 17-18
+};
+std::optional<AlarmRecordFields> ReadAlarmRecord(QStringView record);
 inline bool IsAlarmDisabled(QStringView record) { return record.startsWith(QLatin1Char('1')); }
 inline bool IsAlarmProgram(QStringView record)
 {
@@ -104,7 +113,9 @@ QString DisplayDateText(const AlarmDate &date);
 
 // The record with both dates (3-10 and 19-28) replaced by the given one; every other
 // character is kept.
-QString RedatedAlarmRecord(const QString &record, const AlarmDate &date);
+QString RedatedAlarmRecord(QStringView record, const AlarmDate &date);
+// The same with a given date separator (one read of the locale for many records).
+QString RedatedAlarmRecord(QStringView record, const AlarmDate &date, QChar dateSeparator);
 
 // The due test of the first record: its date and time at or before now, so a record
 // missed on an earlier day is due too. False for a record whose date or time positions

@@ -6,10 +6,21 @@
 #include "alarms/alarmrecord.h"
 
 #include <QList>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+// What the store's sort compares first: a record's first characters, folded as the store
+// folds letters, packed so that keys compare as those characters do. Most records differ
+// within them (flags, date, time, kind); taken where the text is at hand, such keys spare
+// the sort reading texts spread over the heap.
+struct AlarmSortKey {
+    quint64 words[3] = {0, 0, 0};
+    // False when a character beyond ASCII stands among them: then the texts decide.
+    bool ascii = true;
+};
+AlarmSortKey AlarmSortKeyOf(QStringView record);
 
 // The hidden sorted list: records in ascending order of their text, letter case ignored.
 // Adding inserts at the sorted place; replacing leaves the new text where it is until the
@@ -25,17 +36,31 @@ public:
     int Add(const QString &record);
     // Adds many records, in the places one Add each in turn would give them.
     void AddAll(const QStringList &records);
+    // The same with the records' keys (AlarmSortKeyOf of each, in the same order). Returns,
+    // for each index of the store, where its record stood before: the store's records
+    // first, then the new ones.
+    std::vector<int> AddAll(QStringList &&records, const std::vector<AlarmSortKey> &keys);
     void Replace(int index, const QString &record);
     void Delete(int index);
-    void Clear() { m_items.clear(); }
+    void Clear()
+    {
+        m_items.clear();
+        m_sorted = true;
+    }
     void Sort();
     // The first record with exactly this text, or -1.
     int IndexOf(const QString &record) const { return int(m_items.indexOf(record)); }
 
-    static bool lessThan(const QString &a, const QString &b);
+    static bool lessThan(QStringView a, QStringView b);
 
 private:
+    // The stable sort by lessThan, on the records' keys (computed when none are given).
+    // Returns where each record stood before.
+    std::vector<int> stableSort(const std::vector<AlarmSortKey> *keys = nullptr);
+
     QStringList m_items;
+    // False once a Replace may have put a record out of place.
+    bool m_sorted = true;
 };
 
 // The picture of a row.
@@ -98,9 +123,15 @@ public:
                                              const AlarmDate &today);
 
 private:
+    // Hands the rows to the view and runs its state update.
+    void showRows();
     void selectFirstRow();
-    // The records the last load put into the store.
-    QSet<QString> m_scheduled;
+    // True when the last load put exactly this record into the store.
+    bool scheduledByLastLoad(QStringView record, const AlarmSortKey &key) const;
+    // The records the last load put into the store, sorted (the store as that load left
+    // it, shared until the store changes).
+    QStringList m_scheduled;
+    std::vector<AlarmSortKey> m_scheduledKeys; // their keys, at the same index
     void stateUpdate();
 };
 

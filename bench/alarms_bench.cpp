@@ -4,7 +4,9 @@
 // tick runs every second, which must leave the file alone; CheckAlarms itself, not due and
 // firing (the record moved on, the store saved, the file written and the store reloaded).
 //
-// First, LoadAlarms at 2,500 to 40,000 records, which should grow in step with the count.
+// First, LoadAlarms at 2,500 to 40,000 records, which should grow in step with the count:
+// a reload into the schedule of the last load (what every change runs), and beside it the
+// first load of a run into a new schedule (what the start runs, with nothing to free).
 //
 // Prints milliseconds (or nanoseconds) per operation; run it from the build folder:
 //   bench/alarms_bench [rounds]
@@ -172,7 +174,13 @@ int main(int argc, char **argv)
         IniFile ini(path);
         SettingsFile = &ini;
         AlarmSchedule schedule;
+        // A reload, as after every change: the store and rows of the last load go first.
         const double ms = medianMilliseconds(std::max(rounds, 5), [&] { schedule.LoadAlarms(); });
+        // The start's load, into a new schedule (its destruction not timed).
+        std::vector<AlarmSchedule> fresh(size_t(std::max(rounds, 5)));
+        size_t next = 0;
+        const double first = medianMilliseconds(std::max(rounds, 5), [&] { fresh[next++].LoadAlarms(); });
+        fresh.clear();
         // The store alone, the file's records in file order: added all at once as the load
         // does, and, for comparison, inserted one at a time into the sorted list.
         QStringList records;
@@ -187,9 +195,9 @@ int main(int argc, char **argv)
             for (const QString &r : records)
                 st.Add(r);
         });
-        std::printf("  %6d records  LoadAlarms %8.2f ms (%.2f us a record); store: AddAll %7.2f ms, "
-                    "one Add at a time %8.2f ms\n",
-                    count, ms, ms * 1000 / count, all, single);
+        std::printf("  %6d records  LoadAlarms %8.2f ms (%.2f us a record), first load %7.2f ms "
+                    "(%.2f us); store: AddAll %7.2f ms, one Add at a time %8.2f ms\n",
+                    count, ms, ms * 1000 / count, first, first * 1000 / count, all, single);
         SettingsFile = nullptr;
     }
 

@@ -51,12 +51,12 @@ bool isUtf8(const QByteArray &bytes, QString *text = nullptr)
     return true;
 }
 
-// The first max characters of text, counting a surrogate pair as one character and
-// never splitting one.
-QString leftCharacters(const QString &text, int max)
+// How many code units the first max characters of text take, counting a surrogate pair
+// as one character and never splitting one.
+qsizetype leftCharacterUnits(QStringView text, int max)
 {
     if (text.size() <= max)
-        return text;
+        return text.size();
     qsizetype units = 0;
     for (int chars = 0; chars < max && units < text.size(); ++chars) {
         if (text.at(units).isHighSurrogate() && units + 1 < text.size()
@@ -65,7 +65,14 @@ QString leftCharacters(const QString &text, int max)
         else
             units += 1;
     }
-    return text.left(units);
+    return units;
+}
+
+// The first max characters of text.
+QString leftCharacters(const QString &text, int max)
+{
+    const qsizetype units = leftCharacterUnits(text, max);
+    return units == text.size() ? text : text.left(units);
 }
 
 bool fitsLatin1(const QString &text)
@@ -206,16 +213,28 @@ void IniFile::rebuildIndex()
     }
 }
 
-const IniFile::Line *IniFile::find(const QString &section, const QString &key) const
+const IniFile::Section *IniFile::findSection(const QString &section) const
 {
     const auto si = m_sectionIndex.constFind(keyOf(section));
     if (si == m_sectionIndex.constEnd())
         return nullptr;
-    const Section &s = m_sections[size_t(*si)];
-    const auto ki = s.keyIndex.constFind(keyOf(key));
-    if (ki == s.keyIndex.constEnd())
+    return &m_sections[size_t(*si)];
+}
+
+const IniFile::Line *IniFile::find(const QString &section, const QString &key) const
+{
+    const Section *s = findSection(section);
+    if (!s)
         return nullptr;
-    return &s.lines[size_t(*ki)];
+    const auto ki = s->keyIndex.constFind(keyOf(key));
+    if (ki == s->keyIndex.constEnd())
+        return nullptr;
+    return &s->lines[size_t(*ki)];
+}
+
+QStringView IniFile::cutValue(QStringView value)
+{
+    return value.left(leftCharacterUnits(value, MaxValueLength));
 }
 
 QString IniFile::readRaw(const QString &section, const QString &key, const QString &def) const
@@ -266,6 +285,16 @@ QStringList IniFile::sectionKeys(const QString &section) const
         if (!l.key.isEmpty())
             keys.append(l.key);
     return keys;
+}
+
+qsizetype IniFile::keyLineCount(const QString &section) const
+{
+    qsizetype n = 0;
+    if (const Section *s = findSection(section))
+        for (const Line &l : s->lines)
+            if (!l.key.isEmpty())
+                ++n;
+    return n;
 }
 
 IniFile::Section &IniFile::sectionFor(const QString &section)

@@ -23,6 +23,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <vector>
 
 class IniFile : public QObject {
@@ -51,6 +52,24 @@ public:
     bool sectionExists(const QString &section) const;
     // Key names of a section, in file order.
     QStringList sectionKeys(const QString &section) const;
+    // How many key lines a section holds (a key on several lines counts each).
+    qsizetype keyLineCount(const QString &section) const;
+    // Calls f(key, value) for every key line of a section, in file order, without a
+    // lookup per key: the key as the file spells it, the value as readString gives it, as
+    // views that stay valid until the next change. A key may stand on more than one line;
+    // reads find its first.
+    template <typename F>
+    void forEachValue(const QString &section, F &&f) const
+    {
+        if (const Section *s = findSection(section))
+            for (const Line &l : s->lines)
+                if (!l.key.isEmpty()) {
+                    // The key as stored is the text before '=', trimmed; taken from the
+                    // line's own text, it costs no second read of memory.
+                    const QStringView text(l.text);
+                    f(text.left(l.eq).trimmed(), cutValue(text.mid(l.eq + 1)));
+                }
+    }
 
     void writeString(const QString &section, const QString &key, const QString &value);
     void writeInteger(const QString &section, const QString &key, int value);
@@ -90,7 +109,10 @@ private:
     void rebuildKeyIndex(Section &s);
     void scheduleCommit();
     void reportFailure(const QString &message);
+    const Section *findSection(const QString &section) const;
     const Line *find(const QString &section, const QString &key) const;
+    // A value cut as reads cut it.
+    static QStringView cutValue(QStringView value);
     Section &sectionFor(const QString &section);
     void markDirty();
     QByteArray serialize() const;

@@ -9,6 +9,7 @@
 
 #include "dateseparators.h"
 
+#include <QHash>
 #include <QTest>
 
 namespace {
@@ -145,6 +146,73 @@ private Q_SLOTS:
                  QStringList({alarm, program, apple, banana, laterEnabled, earlyDisabled}));
     }
 
+    // Records added at once (the sort on keys of their first characters) go where one Add
+    // each would put them, which is the toolkit's order without regard to case, equal
+    // texts in the order they came.
+    void addAllKeepsAddOrder_data()
+    {
+        QTest::addColumn<QStringList>("records");
+        const QString p = QStringLiteral("0020260314100000000"); // a record's first characters
+        QTest::newRow("case only, in the order they came")
+            << QStringList({"b", "A", "a", "B", "a", "C", "c"});
+        QTest::newRow("shorter than a key, and empty")
+            << QStringList({"ab", "", "a", "A", QString(QChar(0)), QStringLiteral("a") + QChar(0), "a"});
+        QTest::newRow("signs between the letter cases")
+            << QStringList({"[", "_", "`", "Z", "z", "{", "~", "@", "A"});
+        QTest::newRow("alike in the key's characters, apart after them")
+            << QStringList({p + "2026/03/14 10:00am  b", p + "2026/03/14 10:00am  B", p + "2026/03/14 10:00am  a",
+                            p + "2026/03/14 10:00am  A", p + "2026/03/14 10:00am  a"});
+        QTest::newRow("beyond ASCII among the key's characters")
+            << QStringList({p.left(5) + QStringLiteral("\u00e9x"), p.left(5) + "Ex", p.left(5) + QStringLiteral("\u00c9x"),
+                            p.left(5) + "ex", p.left(5) + "fx", p.left(5) + QStringLiteral("\u212a"), p.left(5) + "k",
+                            p.left(5) + QString::fromUcs4(U"\U00010400"), p.left(5) + QString::fromUcs4(U"\U00010428")});
+        QTest::newRow("beyond ASCII after the key's characters")
+            << QStringList({p + "2026.03.14 " + QStringLiteral("\u00e9"), p + "2026.03.14 E", p + "2026.03.14 " + QStringLiteral("\u00c9"),
+                            p + "2026.03.14 e"});
+        QTest::newRow("a date separator beyond ASCII")
+            << QStringList({p + QStringLiteral("2026\u5e7403"), p + QStringLiteral("2026-03"), p + QStringLiteral("2026\u5e7402")});
+        QTest::newRow("records in any order")
+            << QStringList({record("10", "20260314", "10000", "000", " 10:00am  a"),
+                            record("00", "20270101", "00000", "000", " 12:00am  z"),
+                            record("00", "20260315", "09300", "100", " 09:30am  ls"),
+                            record("00", "20260315", "09300", "000", " 09:30am  wake"),
+                            record("00", "20260315", "09300", "000", " 09:30am  Wake"),
+                            record("00", "20260315", "09300", "000", " 09:30am  wake")});
+    }
+    void addAllKeepsAddOrder()
+    {
+        QFETCH(QStringList, records);
+        AlarmRecordStore oneByOne;
+        for (const QString &r : records)
+            oneByOne.Add(r);
+        QStringList toolkit = records;
+        std::stable_sort(toolkit.begin(), toolkit.end(), [](const QString &a, const QString &b) {
+            return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+        });
+        QCOMPARE(oneByOne.items(), toolkit);
+
+        AlarmRecordStore all;
+        all.AddAll(records);
+        QCOMPARE(all.items(), toolkit);
+
+        // With the keys given, as a load gives them; the order tells where each came from.
+        std::vector<AlarmSortKey> keys;
+        for (const QString &r : records)
+            keys.push_back(AlarmSortKeyOf(r));
+        AlarmRecordStore keyed;
+        const std::vector<int> from = keyed.AddAll(QStringList(records), keys);
+        QCOMPARE(keyed.items(), toolkit);
+        QCOMPARE(int(from.size()), records.size());
+        for (int i = 0; i < records.size(); ++i)
+            QCOMPARE(records.at(from[size_t(i)]), keyed.at(i));
+
+        // Added to records already there: behind the equal ones among them.
+        AlarmRecordStore more;
+        more.AddAll(records.mid(0, records.size() / 2));
+        more.AddAll(records.mid(records.size() / 2));
+        QCOMPARE(more.items(), toolkit);
+    }
+
     void storeKeepsOrderUntilSorted()
     {
         AlarmRecordStore st;
@@ -175,6 +243,86 @@ private Q_SLOTS:
         QCOMPARE(s.store.items(), QStringList({a, b}));
         s.SaveAlarms();
         QCOMPARE(settings.ini()->sectionKeys(QStringLiteral("Alarms")), QStringList({"1", "2"}));
+    }
+
+    // The section's keys "1", "2", ... are read in one pass over its lines: what reads of
+    // those keys one by one would give, whatever the order and shape of the lines.
+    void keysReadAsReadsGiveThem_data()
+    {
+        QTest::addColumn<QByteArray>("lines"); // a, b, c, d stand for records
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("in order") << QByteArray("1=a\n2=b\n3=c\n") << "abc";
+        QTest::newRow("out of order") << QByteArray("3=c\n1=a\n2=b\n") << "abc";
+        QTest::newRow("a key on two lines reads its first") << QByteArray("1=a\n2=b\n2=d\n3=c\n") << "abc";
+        QTest::newRow("a key again after it was read") << QByteArray("1=a\n2=b\n1=d\n3=c\n") << "abc";
+        QTest::newRow("a key twice before its turn") << QByteArray("2=b\n2=d\n1=a\n") << "ab";
+        QTest::newRow("blanks around the key") << QByteArray(" 1 =a\n\t2\t=b\n") << "ab";
+        QTest::newRow("leading zero is another key") << QByteArray("1=a\n02=b\n3=c\n") << "a";
+        QTest::newRow("a sign is another key") << QByteArray("1=a\n+2=b\n") << "a";
+        QTest::newRow("a number too long for a key") << QByteArray("99999999999=d\n1=a\n") << "a";
+        QTest::newRow("a gap stops it") << QByteArray("1=a\n3=c\n4=d\n") << "a";
+        QTest::newRow("an empty value stops it") << QByteArray("1=a\n2=\n3=c\n") << "a";
+        QTest::newRow("an empty first line of a key stops it") << QByteArray("1=a\n2=\n2=b\n3=c\n") << "a";
+        QTest::newRow("an empty value while waiting") << QByteArray("3=c\n2=\n1=a\n") << "a";
+        QTest::newRow("nothing without key 1") << QByteArray("2=b\n3=c\n") << "";
+        QTest::newRow("comments and other lines") << QByteArray("; 1=d\nnote\n1=a\n\n2=b\n") << "ab";
+        QTest::newRow("section name in another case") << QByteArray("[ALARMS]\n1=a\n") << "a";
+        QTest::newRow("only the first section of the name") << QByteArray("1=a\n[alarms]\n2=b\n") << "a";
+    }
+    void keysReadAsReadsGiveThem()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, expected);
+        TestServices ts;
+        const QHash<char, QString> records{
+            {'a', record("00", "20260320", "10000", "000", " 10:00am  one")},
+            {'b', record("00", "20260321", "10000", "000", " 10:00am  two")},
+            {'c', record("00", "20260322", "10000", "000", " 10:00am  three")},
+            {'d', record("00", "20260323", "10000", "000", " 10:00am  four")},
+        };
+        QByteArray file = lines.startsWith('[') ? QByteArray() : QByteArray("[Alarms]\n");
+        for (const char ch : lines) {
+            if (records.contains(ch) && file.endsWith('='))
+                file += records.value(ch).toUtf8();
+            else
+                file += ch;
+        }
+        TestSettings settings(file);
+        QStringList want;
+        for (const QChar ch : expected)
+            want.append(records.value(ch.toLatin1()));
+        // The reads one key at a time agree.
+        QCOMPARE(storedAlarms(settings.ini()), want);
+        AlarmSchedule s;
+        s.LoadAlarms();
+        QCOMPARE(s.store.items(), want);
+    }
+
+    // A reload keeps a record that came due while the program ran only when the last
+    // load scheduled exactly that text; records alike but for letter case stand together
+    // in the store and each is told apart.
+    void reloadKeepsOnlyWhatItScheduled()
+    {
+        TestServices ts;
+        ts.clock.current = QDateTime(QDate(2026, 3, 13), QTime(12, 0));
+        const QString a = record("00", "20260313", "10000", "000", " 10:00am  Came due");
+        const QString upper = record("00", "20260313", "10000", "000", " 10:00am  CAME DUE");
+        const QString other = record("00", "20260313", "10000", "000", " 10:00am  came Due");
+        const QString later = record("00", "20260320", "10000", "000", " 10:00am  later");
+        TestSettings settings(section({later, a, upper}));
+        AlarmSchedule s;
+        s.LoadAlarms();
+        QCOMPARE(s.store.items(), QStringList({a, upper, later}));
+        ts.clock.current = QDateTime(QDate(2026, 3, 14), QTime(7, 0));
+        s.store.Add(other); // confirmed for yesterday: past when it enters
+        s.RefreshAlarmList();
+        s.SaveAlarms();
+        s.LoadAlarms();
+        QCOMPARE(s.store.items(), QStringList({a, upper, later}));
+        // A new schedule (a new start) drops them all.
+        AlarmSchedule fresh;
+        fresh.LoadAlarms();
+        QCOMPARE(fresh.store.items(), QStringList({later}));
     }
 
     void emptyValueStopsLoad()

@@ -150,6 +150,71 @@ private Q_SLOTS:
         QCOMPARE(readBytes(path()), QByteArray("[Settings]\nMods=0\n[Menu: Tools]\nMenuTotal=2\n"));
     }
 
+    // One pass over a section's key lines gives them in file order, each value as a read
+    // gives it, after writes and erases too; the first line of a key is what a read of
+    // the key finds.
+    void forEachValue_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<IniEdit>("edit");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("expected"); // key=value, in file order
+        const IniEdit none = [](IniFile &) {};
+        QTest::newRow("as read, a key on two lines") << LayoutFixture << none << "settings"
+            << QStringList({"Mods=1111", "Mods=duplicate, never read"});
+        QTest::newRow("name in another case, blanks around the key")
+            << QByteArray("[Alarms]\n 1 = a \n2=b\n") << none << "ALARMS"
+            << QStringList({"1= a ", "2=b"});
+        QTest::newRow("comments and other lines") << QByteArray("[Alarms]\n; 1=no\nnothing\n=no key\n1=a\n")
+            << none << "Alarms" << QStringList({"1=a"});
+        QTest::newRow("missing section") << LayoutFixture << none << "Alarms" << QStringList();
+        QTest::newRow("the first of two sections of one name")
+            << QByteArray("[Alarms]\n1=a\n[Other]\nx=y\n[ALARMS]\n1=b\n2=c\n") << none << "alarms"
+            << QStringList({"1=a"});
+        QTest::newRow("values cut as reads cut them")
+            << QByteArray("[Alarms]\n1=" + QByteArray(300, 'z') + "\n2=" + emoji(300).toUtf8() + "\n")
+            << none << "Alarms" << QStringList({"1=" + QString(255, 'z'), "2=" + emoji(255)});
+        QTest::newRow("a value changed, keys added")
+            << QByteArray("[Alarms]\n1=a\n\n[Run]\nRun=x\n") << IniEdit([](IniFile &ini) {
+                   ini.writeString(QStringLiteral("Alarms"), QStringLiteral("2"), QStringLiteral("b"));
+                   ini.writeString(QStringLiteral("alarms"), QStringLiteral("1"), QStringLiteral("A"));
+                   ini.writeString(QStringLiteral("ALARMS"), QStringLiteral("Key"), QStringLiteral("k"));
+               })
+            << "Alarms" << QStringList({"1=A", "2=b", "Key=k"});
+        QTest::newRow("erased") << LayoutFixture << IniEdit([](IniFile &ini) {
+            ini.eraseSection(QStringLiteral("SETTINGS"));
+        }) << "Settings" << QStringList();
+        QTest::newRow("erased and written anew") << LayoutFixture << IniEdit([](IniFile &ini) {
+            ini.eraseSection(QStringLiteral("Settings"));
+            ini.writeString(QStringLiteral("settings"), QStringLiteral("3"), QStringLiteral("c"));
+            ini.writeString(QStringLiteral("Settings"), QStringLiteral("1"), QStringLiteral("a"));
+        }) << "Settings" << QStringList({"3=c", "1=a"});
+        QTest::newRow("another section erased") << LayoutFixture << IniEdit([](IniFile &ini) {
+            ini.eraseSection(QStringLiteral("Settings"));
+        }) << "run" << QStringList({"Run=winfile.exe"});
+    }
+    void forEachValue()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(IniEdit, edit);
+        QFETCH(QString, section);
+        QFETCH(QStringList, expected);
+        writeBytes(path(), file);
+        IniFile ini(path());
+        edit(ini);
+        QStringList got;
+        QHash<QString, QString> firstLines;
+        ini.forEachValue(section, [&](QStringView key, QStringView value) {
+            got.append(key.toString() + QLatin1Char('=') + value.toString());
+            if (!firstLines.contains(key.toString().toLower()))
+                firstLines.insert(key.toString().toLower(), value.toString());
+        });
+        QCOMPARE(got, expected);
+        QCOMPARE(ini.keyLineCount(section), expected.size());
+        for (auto k = firstLines.cbegin(); k != firstLines.cend(); ++k)
+            QCOMPARE(k.value(), ini.readString(section, k.key(), QStringLiteral("?")));
+    }
+
     void textCut_data()
     {
         QTest::addColumn<QString>("value");
