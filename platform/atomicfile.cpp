@@ -196,12 +196,16 @@ int removeAbandonedTemporaries(const QString &path, int minimumAgeSeconds)
     const QFileInfo info(resolved);
     const QString prefix = QLatin1Char('.') + info.fileName() + QLatin1Char('.');
     const QDir dir(info.absolutePath());
-    const QStringList names = dir.entryList({prefix + QStringLiteral("??????")},
-                                            QDir::Files | QDir::Hidden | QDir::System);
+    // The names are matched here rather than by a wildcard filter, which would compile a
+    // regular expression at every start.
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
     const time_t now = ::time(nullptr);
     int removed = 0;
     for (const QString &name : names) {
-        // Only what our own writer names: six letters or digits behind the prefix.
+        // Only what our own writer names: six letters or digits behind the prefix, whose
+        // letter case is not compared.
+        if (!name.startsWith(prefix, Qt::CaseInsensitive))
+            continue;
         const QStringView suffix = QStringView(name).mid(prefix.size());
         if (suffix.size() != 6
             || !std::all_of(suffix.begin(), suffix.end(), [](QChar c) {
