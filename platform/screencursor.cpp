@@ -26,9 +26,9 @@ QCursor cursorFor(ScreenCursor shape)
 
 QCursor loadCursor(const char *resource, int hotX, int hotY, Qt::CursorShape fallback)
 {
-    // Our cursors are PNG pictures: read them as such, so that no image-format plugin is
-    // loaded to guess the format from the content.
-    QImageReader reader(QString::fromLatin1(resource), "png");
+    // Our cursors are XPM pictures (two colours and transparency), read by the toolkit's own
+    // reader: no image-format plugin is loaded to guess the format, and no PNG decoder.
+    QImageReader reader(QString::fromLatin1(resource), "xpm");
     reader.setAutoDetectImageFormat(false);
     const QImage image = reader.read();
     if (image.isNull())
@@ -66,7 +66,7 @@ QCursor handCursor()
 {
     if (!haveGui())
         return QCursor(Qt::PointingHandCursor);
-    static const QCursor c = loadCursor(":/cursors/hand.png", 5, 0, Qt::PointingHandCursor);
+    static const QCursor c = loadCursor(":/cursors/hand.xpm", 5, 0, Qt::PointingHandCursor);
     return c;
 }
 
@@ -74,6 +74,6 @@ QCursor dragItemCursor()
 {
     if (!haveGui())
         return QCursor(Qt::DragMoveCursor);
-    static const QCursor c = loadCursor(":/cursors/drag.png", 0, 0, Qt::DragMoveCursor);
+    static const QCursor c = loadCursor(":/cursors/drag.xpm", 0, 0, Qt::DragMoveCursor);
     return c;
 }
