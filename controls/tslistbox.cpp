@@ -229,6 +229,10 @@ void TSListBox::applyExtent()
 
 void TSListBox::widen(int first, int last)
 {
+    // Without the extent in use no width is kept: measuring the texts (shaping each one)
+    // would cost every added row for nothing.
+    if (!m_scrollWidthHorzUse)
+        return;
     int widest = 0;
     for (int row = first; row <= last; ++row)
         if (const QListWidgetItem *it = item(row))
@@ -248,6 +252,8 @@ void TSListBox::rowsChanged()
 
 void TSListBox::recalculateExtent()
 {
+    if (!m_scrollWidthHorzUse)
+        return;
     int widest = 0;
     for (int row = 0; row < count(); ++row)
         widest = qMax(widest, ItemTextWidth(item(row)->text()));
