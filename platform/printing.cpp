@@ -1,27 +1,33 @@
 #include "platform/printing.h"
+#include "platform/printermodule.h"
 #include "platform/realservices.h"
 #include "platform/services.h"
 
 #include <QDir>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QPrinterInfo>
 #include <QStandardPaths>
 #include <optional>
 
 namespace {
 
-// The printers as the print system (CUPS) lists them. On the offscreen platform, where the
+// The printers as the print system (CUPS) lists them, through the printer module. On the offscreen platform, where the
 // program runs headless under tests, it lists none, so that no run there reaches a printer.
 class SystemPrinters : public Printers {
 public:
     QStringList printerNames() const override
     {
-        return headless() ? QStringList() : QPrinterInfo::availablePrinterNames();
+        if (headless())
+            return QStringList();
+        const PrinterModule *m = printerModule();
+        return m ? m->printerNames() : QStringList();
     }
     QString defaultPrinterName() const override
     {
-        return headless() ? QString() : QPrinterInfo::defaultPrinterName();
+        if (headless())
+            return QString();
+        const PrinterModule *m = printerModule();
+        return m ? m->defaultPrinterName() : QString();
     }
 
 private:

@@ -1,5 +1,6 @@
 #include "platform/textprinter.h"
 #include "platform/atomicfile.h"
+#include "platform/printermodule.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrinter>
 
 namespace {
 
@@ -43,7 +43,7 @@ QFont printableFont(QFont font)
 
 struct TextPrinter::Job {
     PrinterChoice target;
-    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<SystemPrinterJob> printer;
     QBuffer pdfData;
     std::unique_ptr<QPdfWriter> pdf;
     QPagedPaintDevice *device = nullptr;
@@ -216,16 +216,14 @@ PrintResult TextPrinter::open(const PrinterChoice &target, const QString &title,
         job->pdf->setPageLayout(layoutFor(target));
         job->device = job->pdf.get();
     } else {
-        job->printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        job->printer->setPrinterName(target.printerName);
-        // An unknown name makes Qt fall back to another printer or to PDF output.
-        if (!job->printer->isValid() || job->printer->printerName() != target.printerName
-            || job->printer->outputFormat() != QPrinter::NativeFormat)
+        QString why;
+        const PrinterModule *module = printerModule(&why);
+        if (!module)
+            return failure(target, QStringLiteral("printing is not available (%1)").arg(why));
+        job->printer.reset(module->openJob(target.printerName, title, layoutFor(target)));
+        if (!job->printer)
             return failure(target, QStringLiteral("the printer is not available"));
-        job->printer->setDocName(title);
-        job->printer->setCopyCount(1);
-        job->printer->setPageLayout(layoutFor(target));
-        job->device = job->printer.get();
+        job->device = job->printer->device();
     }
     if (!job->painter.begin(job->device))
         return failure(target, QStringLiteral("the print job could not be started"));
@@ -277,7 +275,7 @@ PrintResult TextPrinter::close()
     }
     job->painter.end();
     if (job->printer) {
-        if (job->printer->printerState() == QPrinter::Error)
+        if (job->printer->hasFailed())
             return failure(job->target, QStringLiteral("the printer reported an error"));
         return {};
     }
