@@ -11,8 +11,9 @@
 
 namespace {
 
-// The printers as the print system (CUPS) lists them, through the printer module. On the offscreen platform, where the
-// program runs headless under tests, it lists none, so that no run there reaches a printer.
+// The printers as the print system (CUPS) lists them, through the printer module. On the
+// offscreen platform, where the program runs headless under tests, it lists none, so that
+// no run there reaches a printer.
 class SystemPrinters : public Printers {
 public:
     QStringList printerNames() const override
