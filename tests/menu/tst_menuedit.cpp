@@ -11,6 +11,7 @@
 #include "platform/testing/testservices.h"
 #include "common/globals.h"
 #include "iconfixtures.h"
+#include "menuwindowfixture.h"
 #include "testsettings.h"
 
 #include <QDir>
@@ -84,7 +85,7 @@ QImage imageOf(const QPixmap &pm)
 
 } // namespace
 
-class TestMenuEdit : public QObject {
+class TestMenuEdit : public QObject, private MenuWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -123,19 +124,12 @@ private Q_SLOTS:
     void droppedPictures();
 
 private:
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<TestSettings> m_settings;
-    std::unique_ptr<TMenufrm> m_form;
-    std::unique_ptr<TXferfrm> m_xfer;
     QTemporaryDir m_dir;
 
+    // Both windows, the menu shown.
     TMenufrm &create(const QByteArray &ini)
     {
-        m_xfer.reset();
-        m_form.reset();
-        m_settings = std::make_unique<TestSettings>(ini);
-        m_form = std::make_unique<TMenufrm>();
-        m_xfer = std::make_unique<TXferfrm>();
+        MenuWindowFixture::create(ini, true);
         m_form->show();
         if (!QTest::qWaitForWindowExposed(m_form.get()))
             qWarning("menu window not exposed");
@@ -160,15 +154,12 @@ private:
 
 void TestMenuEdit::init()
 {
-    m_services = std::make_unique<TestServices>();
+    startServices();
 }
 
 void TestMenuEdit::cleanup()
 {
-    m_xfer.reset();
-    m_form.reset();
-    m_settings.reset();
-    m_services.reset();
+    destroyAll();
 }
 
 void TestMenuEdit::insertPosition_data()

@@ -8,6 +8,7 @@
 #include "platform/testing/testservices.h"
 #include "common/globals.h"
 #include "common/modulefonts.h"
+#include "menuwindowfixture.h"
 #include "testsettings.h"
 
 #include <QApplication>
@@ -92,7 +93,7 @@ QPoint rowPoint(const TMenufrm &form, int row, int x)
 
 } // namespace
 
-class TestMenufrm : public QObject {
+class TestMenufrm : public QObject, private MenuWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -140,29 +141,16 @@ private Q_SLOTS:
     void closeTimeWriteFailureReportedOnce();
 
 private:
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<TestSettings> m_settings;
-    std::unique_ptr<TMenufrm> m_form;
-
-    TMenufrm &create(const QByteArray &ini)
-    {
-        m_form.reset();
-        m_settings = std::make_unique<TestSettings>(ini);
-        m_form = std::make_unique<TMenufrm>();
-        return *m_form;
-    }
 };
 
 void TestMenufrm::init()
 {
-    m_services = std::make_unique<TestServices>();
+    startServices();
 }
 
 void TestMenufrm::cleanup()
 {
-    m_form.reset();
-    m_settings.reset();
-    m_services.reset();
+    destroyAll();
 }
 
 void TestMenufrm::firstRunShowsDefaultMenu()

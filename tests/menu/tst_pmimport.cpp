@@ -8,6 +8,7 @@
 #include "platform/screencursor.h"
 #include "platform/testing/testservices.h"
 #include "desktopfixture.h"
+#include "menuwindowfixture.h"
 #include "testsettings.h"
 #include "common/utils.h"
 
@@ -78,7 +79,7 @@ QStringList planText(const QList<ProgmanGroup> &groups)
 
 } // namespace
 
-class TestPmImport : public QObject {
+class TestPmImport : public QObject, private MenuWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -104,17 +105,6 @@ private Q_SLOTS:
     void machineApplications();
 
 private:
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<TestSettings> m_settings;
-    std::unique_ptr<TMenufrm> m_form;
-
-    TMenufrm &create(const QByteArray &ini)
-    {
-        m_form.reset();
-        m_settings = std::make_unique<TestSettings>(ini);
-        m_form = std::make_unique<TMenufrm>();
-        return *m_form;
-    }
     FakeProgramGroups &progman() { return m_services->programGroups; }
     QString section(const QString &title) const
     {
@@ -124,14 +114,12 @@ private:
 
 void TestPmImport::init()
 {
-    m_services = std::make_unique<TestServices>();
+    startServices();
 }
 
 void TestPmImport::cleanup()
 {
-    m_form.reset();
-    m_settings.reset();
-    m_services.reset();
+    destroyAll();
 }
 
 void TestPmImport::parseGroupItemLine_data()

@@ -6,6 +6,7 @@
 #include "platform/inifile.h"
 #include "platform/testing/testservices.h"
 #include "common/globals.h"
+#include "menuwindowfixture.h"
 #include "testsettings.h"
 
 #include <QAction>
@@ -45,7 +46,7 @@ QPoint rowPoint(const QListWidget *list, int row)
 
 } // namespace
 
-class TestXferfrm : public QObject {
+class TestXferfrm : public QObject, private MenuWindowFixture {
     Q_OBJECT
 private Q_SLOTS:
     void init();
@@ -63,18 +64,10 @@ private Q_SLOTS:
     void closingTheMenuHidesIt();
 
 private:
-    std::unique_ptr<TestServices> m_services;
-    std::unique_ptr<TestSettings> m_settings;
-    std::unique_ptr<TMenufrm> m_form;
-    std::unique_ptr<TXferfrm> m_xfer;
-
+    // Both windows, shown.
     void create(const QByteArray &ini)
     {
-        m_xfer.reset();
-        m_form.reset();
-        m_settings = std::make_unique<TestSettings>(ini);
-        m_form = std::make_unique<TMenufrm>();
-        m_xfer = std::make_unique<TXferfrm>();
+        MenuWindowFixture::create(ini, true);
         m_form->show();
         m_xfer->show();
     }
@@ -90,15 +83,12 @@ private:
 
 void TestXferfrm::init()
 {
-    m_services = std::make_unique<TestServices>();
+    startServices();
 }
 
 void TestXferfrm::cleanup()
 {
-    m_xfer.reset();
-    m_form.reset();
-    m_settings.reset();
-    m_services.reset();
+    destroyAll();
 }
 
 void TestXferfrm::frameAndPlace()
