@@ -56,6 +56,22 @@ std::function<int(QDialog *)> typeFilter(const QString &text, const QString &spe
     };
 }
 
+// What the File Filter dialog showed when it opened; it is then cancelled.
+struct FilterDialogSeen {
+    QString text, spec;
+    bool okEnabled = false;
+};
+std::function<int(QDialog *)> peekFilter(FilterDialogSeen &seen)
+{
+    return [&seen](QDialog *d) {
+        d->show();
+        seen.text = d->findChild<QLineEdit *>(QStringLiteral("Edit1"))->text();
+        seen.spec = d->findChild<QLineEdit *>(QStringLiteral("Edit2"))->text();
+        seen.okEnabled = button(*d, "OKbtn")->isEnabled();
+        return int(mrCancel);
+    };
+}
+
 void sendMouse(QWidget *w, QEvent::Type type, const QPoint &pos, Qt::MouseButton button,
                Qt::MouseButtons buttons)
 {
@@ -386,20 +402,13 @@ void TestFilterDialogs::editShowsTheEntryWithoutTheMarker()
     TFilterfrm dlg(fd);
     dlg.show();
     listOf(dlg)->setItemIndex(1);
-    QString seen1, seen2;
-    bool okEnabled = false;
-    fakes.dialogs.modalScripts.push_back([&](QDialog *d) {
-        d->show();
-        seen1 = d->findChild<QLineEdit *>("Edit1")->text();
-        seen2 = d->findChild<QLineEdit *>("Edit2")->text();
-        okEnabled = button(*d, "OKbtn")->isEnabled();
-        return int(mrCancel);
-    });
+    FilterDialogSeen seen;
+    fakes.dialogs.modalScripts.push_back(peekFilter(seen));
     button(dlg, "Editbtn")->click();
     QCOMPARE(fakes.dialogs.asked.constLast().kind, QStringLiteral("modal"));
-    QCOMPARE(seen1, QStringLiteral("Text"));
-    QCOMPARE(seen2, QStringLiteral("*.txt;*.ini"));
-    QVERIFY(okEnabled);
+    QCOMPARE(seen.text, QStringLiteral("Text"));
+    QCOMPARE(seen.spec, QStringLiteral("*.txt;*.ini"));
+    QVERIFY(seen.okEnabled);
 }
 
 void TestFilterDialogs::editOfARowWithoutBar()
@@ -409,19 +418,12 @@ void TestFilterDialogs::editOfARowWithoutBar()
     int fd = 1;
     TFilterfrm dlg(fd);
     dlg.show();
-    QString seen1 = "x", seen2 = "x";
-    bool okEnabled = true;
-    fakes.dialogs.modalScripts.push_back([&](QDialog *d) {
-        d->show();
-        seen1 = d->findChild<QLineEdit *>("Edit1")->text();
-        seen2 = d->findChild<QLineEdit *>("Edit2")->text();
-        okEnabled = button(*d, "OKbtn")->isEnabled();
-        return int(mrCancel);
-    });
+    FilterDialogSeen seen{QStringLiteral("x"), QStringLiteral("x"), true};
+    fakes.dialogs.modalScripts.push_back(peekFilter(seen));
     button(dlg, "Editbtn")->click();
-    QCOMPARE(seen1, QString());
-    QCOMPARE(seen2, QString());
-    QVERIFY(!okEnabled);
+    QCOMPARE(seen.text, QString());
+    QCOMPARE(seen.spec, QString());
+    QVERIFY(!seen.okEnabled);
     QCOMPARE(rowsOf(dlg), QStringList{"hand edited (default)"});
 }
 
