@@ -71,14 +71,19 @@ QString HandOffText(const QStringList &parameters, const QString &workingDir, bo
     return whole(absoluteName(first, workingDir));
 }
 
-bool SecondStart(const QString &socketPath, const QStringList &parameters, bool waitForListener)
+bool SecondStart(const QString &socketPath, const QStringList &parameters, const IniFile *settings,
+                 bool waitForListener)
 {
     // The text is made once the running instance has answered, from the settings as they
-    // are stored now; the file is only read.
-    const auto textFor = [&parameters]() -> std::optional<QString> {
-        IniFile settings(settingsFilePath());
-        settings.setReadOnly(true);
-        const std::array<bool, 4> flags = DecodeModuleFlags(settings.readString(
+    // are stored (read now when no one has read them yet); the file is only read.
+    const auto textFor = [&parameters, settings]() -> std::optional<QString> {
+        std::optional<IniFile> own;
+        if (!settings) {
+            own.emplace(settingsFilePath());
+            own->setReadOnly(true);
+        }
+        const IniFile &ini = settings ? *settings : *own;
+        const std::array<bool, 4> flags = DecodeModuleFlags(ini.readString(
             QStringLiteral("Settings"), QStringLiteral("Mods"), QStringLiteral("1111")));
         if (!flags[1]) // the editor switch
             return std::nullopt;
@@ -107,7 +112,7 @@ std::optional<int> HandOffBeforeStart(const QStringList &arguments)
         if (a.startsWith(QLatin1Char('-')))
             return std::nullopt;
     const QString socket = SingleInstance::socketPathFor(windowsDirectory());
-    if (socket.isEmpty() || !SecondStart(socket, arguments, false))
+    if (socket.isEmpty() || !SecondStart(socket, arguments, nullptr, false))
         return std::nullopt;
     return 0;
 }

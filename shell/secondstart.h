@@ -22,13 +22,15 @@ std::array<bool, 4> DecodeModuleFlags(const QString &mods);
 QString HandOffText(const QStringList &parameters, const QString &workingDir,
                     bool *tooLong = nullptr);
 
+class IniFile;
+
 // The second start: asks the running instance (reached at socketPath) to come to the
-// front and, when the editor switch is on in the settings file, hands it the parameters'
-// text. Never writes the settings file and creates no window. When waitForListener is
-// false and nobody takes the connection at once, nothing is sent and the result is false;
-// otherwise the result is true.
+// front and, when the editor switch is on in the settings file (settings, or the file read
+// for the purpose when null), hands it the parameters' text. Never writes the settings
+// file and creates no window. When waitForListener is false and nobody takes the
+// connection at once, nothing is sent and the result is false; otherwise it is true.
 bool SecondStart(const QString &socketPath, const QStringList &parameters,
-                 bool waitForListener = true);
+                 const IniFile *settings = nullptr, bool waitForListener = true);
 
 // The launcher's try before the program is loaded: when an instance runs for this
 // settings folder, hands it the command line (arguments without the program's name) and

@@ -264,7 +264,7 @@ int ProgramStartup()
     auto instance = std::make_unique<SingleInstance>(windowsDirectory());
     if (!instance->tryBecomeFirst()) {
         SettingsFile->setReadOnly(true); // a second start never writes the file
-        SecondStart(instance->socketPath(), QCoreApplication::arguments().mid(1));
+        SecondStart(instance->socketPath(), QCoreApplication::arguments().mid(1), SettingsFile);
         // The answer is in and nothing was shown or written: end at once, without tearing
         // down a toolkit (fonts and all) that this start never used.
         std::fflush(nullptr);
