@@ -14,6 +14,19 @@ T takeFront(std::deque<T> &queue, T fallback)
     return value;
 }
 
+// The same for queued optional answers, swapped off the queue: moving such an optional out
+// trips GCC's false uninitialised-value warning.
+template <typename T>
+std::optional<T> takeFrontAnswer(std::deque<std::optional<T>> &queue)
+{
+    std::optional<T> answer;
+    if (queue.empty())
+        return answer;
+    answer.swap(queue.front());
+    queue.pop_front();
+    return answer;
+}
+
 } // namespace
 
 int FakeDialogs::messageDlg(const QString &text, MsgType type, unsigned buttons, int helpTopic)
@@ -106,20 +119,13 @@ int FakeDialogs::execModal(QDialog *dialog)
     return result;
 }
 
-// The print answers are swapped off their queues: moving such an optional out trips
-// GCC's false uninitialised-value warning.
 std::optional<PrinterChoice> FakeDialogs::printerSetup(const PrintSetupRequest &req)
 {
     AskedDialog a;
     a.kind = QStringLiteral("printsetup");
     a.printSetup = req;
     asked.append(a);
-    if (printSetupAnswers.empty())
-        return std::nullopt;
-    std::optional<PrinterChoice> answer;
-    answer.swap(printSetupAnswers.front());
-    printSetupAnswers.pop_front();
-    return answer;
+    return takeFrontAnswer(printSetupAnswers);
 }
 
 std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
@@ -128,12 +134,7 @@ std::optional<PrintAnswer> FakeDialogs::printDialog(const PrintRequest &req)
     a.kind = QStringLiteral("print");
     a.print = req;
     asked.append(a);
-    if (printAnswers.empty())
-        return std::nullopt;
-    std::optional<PrintAnswer> answer;
-    answer.swap(printAnswers.front());
-    printAnswers.pop_front();
-    return answer;
+    return takeFrontAnswer(printAnswers);
 }
 
 QStringList FakeDialogs::messages() const
