@@ -29,7 +29,6 @@ public:
         close();
         m_fd = fd;
     }
-    bool isOpen() const { return m_fd >= 0; }
     int descriptor() const { return m_fd; }
     void close();
 
